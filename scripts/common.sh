@@ -1,0 +1,46 @@
+# Shared by the set-up scripts: loud failures, and installing what is missing.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+die() {
+    echo "peg-ondralo: $*" >&2
+    exit 1
+}
+
+step() {
+    echo "==> $*"
+}
+
+# Installs the Debian packages named that are not installed yet.
+need_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' \
+            || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    command -v apt-get >/dev/null || die "apt-get not found: install ${missing[*]} by hand"
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || die "need root (or sudo) to install: ${missing[*]}"
+        sudo=(sudo)
+    fi
+    step "installing ${missing[*]}"
+    "${sudo[@]}" apt-get update -qq || die "apt-get update failed"
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+        || die "apt-get install failed for: ${missing[*]}"
+}
+
+BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config
+                fonts-liberation fonts-crosextra-carlito)
+
+# Configures and builds in the folder given, with any extra CMake arguments.
+build_in() {
+    local dir=$1
+    shift
+    step "building in $dir"
+    cmake -S "$ROOT" -B "$dir" "$@" >/dev/null || die "cmake configure failed in $dir"
+    cmake --build "$dir" -j "$(nproc)" || die "build failed in $dir"
+}

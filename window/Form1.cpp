@@ -1,0 +1,161 @@
+#include "window/Form1.h"
+
+#include "assets/Artwork.h"
+#include "board/Grid.h"
+#include "assets/Diagrams.h"
+#include "assets/Instructions.h"
+#include "window/PictureSlot.h"
+#include "window/TwipsLabel.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+// The designed layout, in twips at 12 twips per pixel.
+constexpr float holeSide = 600;
+constexpr float holePitch = 660;
+constexpr float boardLeft = 180;
+constexpr float boardTop = 420;
+
+} // namespace
+
+Form1::Form1(const ScreenMetrics &metrics) : m_metrics(metrics)
+{
+    setWindowTitle(QStringLiteral("peg ondralo"));
+    setWindowIcon(Artwork::windowIcon());
+
+    auto *client = new QWidget(this);
+    client->setAutoFillBackground(true);
+    QPalette background = client->palette();
+    background.setColor(QPalette::Window, QColor(224, 224, 224));
+    client->setPalette(background);
+    setCentralWidget(client);
+    // Nothing in the game reacts to resizing: the window keeps the size of its layout.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    ImageList1 = ImageList(Artwork::boardPieces());
+    ImageList2 = ImageList(Artwork::diagrams(m_module.Soluzione));
+
+    createSlots();
+    createLabels();
+    createMenus();
+    stackControls();
+    setClientSize(m_clientWidth, m_clientHeight);
+    centreOnScreen();
+}
+
+Form1::~Form1()
+{
+    Form_Terminate();
+}
+
+void Form1::createSlots()
+{
+    for (short hole = 0; hole < holeCount; ++hole) {
+        const GridCell cell = holeCells[hole];
+        Image1[hole] = new PictureSlot(*this, hole, boardLeft + holePitch * cell.column,
+                                       boardTop + holePitch * cell.row, holeSide, holeSide);
+    }
+    Image1[37] = new PictureSlot(*this, 37, 5280, 1920, 600, 600);
+    Image1[38] = new PictureSlot(*this, 38, 4200, 3840, 1656, 1656, 2);
+    Image1[39] = new PictureSlot(*this, 39, 4440, 0, 600, 612);
+    Image1[40] = new PictureSlot(*this, 40, 180, 24, 5736, 3624);
+
+    Image1[39]->setDesignPicture(Artwork::logo());
+    Image1[40]->setDesignPicture(Artwork::instructions());
+    for (short slot : {37, 38, 40})
+        Image1[slot]->hide();
+}
+
+void Form1::createLabels()
+{
+    const QStringList arial{QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
+    const QStringList calibri{QStringLiteral("Calibri"), QStringLiteral("Carlito")};
+    QWidget *client = centralWidget();
+    Label1[0] = new TwipsLabel(client, m_metrics, QStringLiteral(" schema Classico"),
+                               1440, 120, 2052, 300, arial, 700, 10.2f);
+    Label1[1] = new TwipsLabel(client, m_metrics, QStringLiteral("BRUNIVEGO"),
+                               3720, 600, 2172, 300, calibri, 700, 10.2f);
+    Label1[2] = new TwipsLabel(client, m_metrics, QStringLiteral("Associazione culturale"),
+                               3720, 840, 2160, 300, calibri, 400, 7.8f);
+    for (TwipsLabel *label : Label1)
+        label->setForeColor(0x008080);
+}
+
+void Form1::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    // Plain captions: no shortcut keys and no access letters.
+    mnuIstruzioni = bar->addAction(QStringLiteral("Istruzioni"));
+    mnuOpzioni = bar->addMenu(QStringLiteral("Ricomincia"));
+    mnuClassico = mnuOpzioni->addAction(QStringLiteral("Schema classico"));
+    mnuGreca = mnuOpzioni->addAction(QStringLiteral("Croce greca"));
+    mnuLatina = mnuOpzioni->addAction(QStringLiteral("Croce latina"));
+    mnuEuropeo = mnuOpzioni->addAction(QStringLiteral("Schema europeo"));
+    mnuSoluzione = bar->addAction(QStringLiteral("Soluzione"));
+    MnuEscliDaSol = bar->addAction(QStringLiteral("Esci da Soluzione"));
+
+    connect(mnuIstruzioni, &QAction::triggered, this, &Form1::mnuIstruzioni_Click);
+    connect(mnuClassico, &QAction::triggered, this, &Form1::mnuClassico_Click);
+    connect(mnuGreca, &QAction::triggered, this, &Form1::mnuGreca_Click);
+    connect(mnuLatina, &QAction::triggered, this, &Form1::mnuLatina_Click);
+    connect(mnuEuropeo, &QAction::triggered, this, &Form1::mnuEuropeo_Click);
+    connect(mnuSoluzione, &QAction::triggered, this, &Form1::mnuSoluzione_Click);
+    connect(MnuEscliDaSol, &QAction::triggered, this, &Form1::MnuEscliDaSol_Click);
+}
+
+// Back to front: label 0, holes 0..32, 33, 34, 36, the floating slot, 35,
+// the diagram, the logo, labels 1 and 2, the instructions picture.
+void Form1::stackControls()
+{
+    Label1[0]->raise();
+    for (int slot = 0; slot <= 32; ++slot)
+        Image1[slot]->raise();
+    for (int slot : {33, 34, 36, 37, 35, 38, 39})
+        Image1[slot]->raise();
+    Label1[1]->raise();
+    Label1[2]->raise();
+    Image1[40]->raise();
+}
+
+void Form1::setClientSize(float widthTwips, float heightTwips)
+{
+    m_clientWidth = widthTwips;
+    m_clientHeight = heightTwips;
+    centralWidget()->setFixedSize(qRound(widthTwips / m_metrics.twipsPerPixelX),
+                                  qRound(heightTwips / m_metrics.twipsPerPixelY));
+    adjustSize();
+}
+
+void Form1::centreOnScreen()
+{
+    const QSize outer = frameGeometry().size().expandedTo(sizeHint());
+    const float outerWidth = float(outer.width()) * m_metrics.twipsPerPixelX;
+    const float outerHeight = float(outer.height()) * m_metrics.twipsPerPixelY;
+    const float top = (m_metrics.heightTwips - outerHeight) / 2;
+    const float left = (m_metrics.widthTwips - outerWidth) / 2;
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QPoint origin = where ? where->geometry().topLeft() : QPoint();
+    move(origin + QPoint(qRound(left / m_metrics.twipsPerPixelX),
+                         qRound(top / m_metrics.twipsPerPixelY)));
+}
+
+void Form1::Beep()
+{
+    QApplication::beep();
+    emit beeped();
+}
+
+// The start-up runs once, on the first show: after the window exists and
+// before the first input reaches it.
+void Form1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    Form_Activate();
+}

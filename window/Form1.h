@@ -1,0 +1,101 @@
+#pragma once
+
+#include "assets/Picture.h"
+#include "board/Module1.h"
+#include "window/ScreenMetrics.h"
+
+#include <QMainWindow>
+#include <array>
+#include <vector>
+
+class PictureSlot;
+class TwipsLabel;
+class QAction;
+class QMenu;
+
+// An artwork list: pictures addressed by a 1-based index.
+class ImageList
+{
+public:
+    ImageList() = default;
+    explicit ImageList(std::vector<PictureRef> pictures) : m_pictures(std::move(pictures)) {}
+    int ListCount() const { return int(m_pictures.size()); }
+    // 1 <= index <= ListCount()
+    const PictureRef &ListImage(int index) const { return m_pictures.at(size_t(index - 1)); }
+
+private:
+    std::vector<PictureRef> m_pictures;
+};
+
+// The game's one window: 41 picture slots, three labels, the menu bar and the
+// artwork lists. Its handlers are named after control and event and call the
+// routines of its Module1.
+class Form1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // metrics describe the display; by default those of the primary screen.
+    explicit Form1(const ScreenMetrics &metrics = ScreenMetrics::of());
+    ~Form1() override;
+
+    const ScreenMetrics &metrics() const { return m_metrics; }
+    Module1 &module() { return m_module; }
+    const Module1 &module() const { return m_module; }
+
+    // Controls, addressed by index as the game's routines expect.
+    std::array<PictureSlot *, 41> Image1{};
+    std::array<TwipsLabel *, 3> Label1{};
+    QAction *mnuIstruzioni = nullptr;
+    QMenu *mnuOpzioni = nullptr;
+    QAction *mnuClassico = nullptr;
+    QAction *mnuGreca = nullptr;
+    QAction *mnuLatina = nullptr;
+    QAction *mnuEuropeo = nullptr;
+    QAction *mnuSoluzione = nullptr;
+    QAction *MnuEscliDaSol = nullptr;
+    ImageList ImageList1; // board pieces: 3 per board kind
+    ImageList ImageList2; // the 32 diagrams of guided mode
+
+    // The client area, in twips (6096 x 5676 as laid out).
+    float ClientWidth() const { return m_clientWidth; }
+    float ClientHeight() const { return m_clientHeight; }
+    void setClientSize(float widthTwips, float heightTwips);
+    // Centres the whole window, frame and menu bar included, on its screen.
+    void centreOnScreen();
+
+    // The system beep; beeped() tells whoever listens that it sounded.
+    void Beep();
+
+    // Event handlers.
+    void Form_Activate();
+    void Form_Terminate() {}
+    void Image1_MouseDown(short Index, int Button, int Shift, float X, float Y);
+    void Image1_MouseMove(short Index, int Button, int Shift, float X, float Y);
+    void Image1_MouseUp(short Index, int Button, int Shift, float X, float Y);
+    void mnuIstruzioni_Click();
+    void mnuClassico_Click();
+    void mnuGreca_Click();
+    void mnuLatina_Click();
+    void mnuEuropeo_Click();
+    void mnuSoluzione_Click();
+    void MnuEscliDaSol_Click();
+
+signals:
+    void beeped();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createSlots();
+    void createLabels();
+    void createMenus();
+    void stackControls();
+
+    ScreenMetrics m_metrics;
+    float m_clientWidth = 6096;
+    float m_clientHeight = 5676;
+    bool m_started = false;
+    Module1 m_module{*this};
+};

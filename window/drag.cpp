@@ -1,0 +1,70 @@
+#include "board/Module1.h"
+#include "window/Form1.h"
+#include "window/PictureSlot.h"
+
+// Pointer offsets arrive in pixels; the game's positions are twips.
+
+// Lifts the peg of an occupied hole into the floating slot.
+void Form1::Image1_MouseDown(short Index, int, int, float X, float Y)
+{
+    if (Index == 37 || Index == 38 || Index == 39)
+        return;
+    if (Index == 40) {
+        Image1[40]->hide();
+        return;
+    }
+    Module1 &m = m_module;
+    if (m.Caselle[Index].Pedina == 0)
+        return;
+
+    PictureSlot &hole = *Image1[Index];
+    PictureSlot &floating = *Image1[37];
+    floating.setTop(hole.Top());
+    floating.setLeft(hole.Left());
+    floating.show();
+    // Blank the hole so the peg looks picked up.
+    hole.setPicture(ImageList1.ListImage(m.ImgVuota()));
+    floating.raise();
+    m.Sorgente = Index;
+    m.Fluttuante = 37;
+    m.PresaX = X * m.TwipPixelX;
+    m.PresaY = Y * m.TwipPixelY;
+}
+
+// Keeps the grabbed point of the floating peg under the pointer.
+void Form1::Image1_MouseMove(short Index, int, int, float X, float Y)
+{
+    if (Index == 38 || Index == 39 || Index == 40)
+        return;
+    Module1 &m = m_module;
+    if (m.Sorgente == -1)
+        return;
+    const PictureSlot &reporting = *Image1[Index];
+    PictureSlot &floating = *Image1[m.Fluttuante];
+    floating.setLeft(reporting.Left() + X * m.TwipPixelX - m.PresaX);
+    floating.setTop(reporting.Top() + Y * m.TwipPixelY - m.PresaY);
+}
+
+// Resolves the drop, then puts the released hole's picture right and hides the floating peg.
+void Form1::Image1_MouseUp(short Index, int, int, float, float)
+{
+    if (Index == 38 || Index == 39 || Index == 40)
+        return;
+    Module1 &m = m_module;
+    PictureSlot &floating = *Image1[37];
+    if (m.Caselle[Index].Pedina == 0) {
+        // A drag dropped by a board change leaves its floating peg behind;
+        // the release that ends the gesture takes it away.
+        if (m.Sorgente == -1)
+            floating.hide();
+        return;
+    }
+    m.EseguiMossa();
+    m.Sorgente = -1;
+    PictureSlot &released = *Image1[Index];
+    released.setPicture(ImageList1.ListImage(m.Caselle[Index].Pedina == 0 ? m.ImgVuota()
+                                                                          : m.ImgPedina()));
+    floating.setTop(m.Caselle[Index].Top);
+    floating.setLeft(m.Caselle[Index].Left);
+    floating.hide();
+}
