@@ -1,0 +1,170 @@
+#!/usr/bin/env bash
+# Checks what a player gets from installing peg ondralo.
+#
+#   check-install.sh install BUILD VERSION   `cmake --install` into a scratch prefix
+#   check-install.sh deb BUILD VERSION       the Debian package: its name and dependencies, its
+#                                            files unpacked with `dpkg -x`, and the unpacked game
+#                                            started on an X server of its own, showing the
+#                                            classic board
+#
+# Exits 77 (skipped) when a tool the check needs is not installed.
+set -euo pipefail
+
+mode=$1
+build=$2
+version=$3
+app_id=org.pegondralo.PegOndralo
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed" >&2; exit 77; }
+    done
+}
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/peg-ondralo-check.XXXXXX")
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# Width and height of a PNG, read from its header.
+png_size() {
+    local bytes
+    read -r -a bytes < <(od -An -tu1 -j16 -N8 "$1")
+    echo "$(( (bytes[0] << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3] ))x$(( (bytes[4] << 24) | (bytes[5] << 16) | (bytes[6] << 8) | bytes[7] ))"
+}
+
+# The value of KEY in the [Desktop Entry] group of a desktop file.
+desktop_value() {
+    sed -n "s/^$2=//p" "$1" | head -n 1
+}
+
+# Everything a menu needs, under PREFIX (the installed /usr).
+check_tree() {
+    local prefix=$1
+    local desktop=$prefix/share/applications/$app_id.desktop
+    local metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
+
+    [ -x "$prefix/bin/peg-ondralo" ] || fail "no executable bin/peg-ondralo"
+    [ -f "$desktop" ] || fail "no desktop entry share/applications/$app_id.desktop"
+    [ -f "$metainfo" ] || fail "no AppStream data share/metainfo/$app_id.metainfo.xml"
+
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+    appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 \
+        || { cat "$scratch/appstream.log" >&2; fail "appstreamcli rejects the AppStream data"; }
+
+    # The menu entry starts the installed program and finds its icon in the theme.
+    local exec icon
+    exec=$(desktop_value "$desktop" Exec)
+    [ -x "$prefix/bin/${exec%% *}" ] || fail "Exec=$exec is not an installed program"
+    icon=$(desktop_value "$desktop" Icon)
+    local png=$prefix/share/icons/hicolor/48x48/apps/$icon.png
+    local svg=$prefix/share/icons/hicolor/scalable/apps/$icon.svg
+    [ -f "$png" ] || fail "Icon=$icon has no 48x48 PNG in the hicolor theme"
+    [ -f "$svg" ] || fail "Icon=$icon has no scalable SVG in the hicolor theme"
+    [ "$(png_size "$png")" = 48x48 ] || fail "the 48x48 icon is $(png_size "$png")"
+    grep -q '^Categories=.*\bGame;' "$desktop" && grep -q '^Categories=.*\bBoardGame;' "$desktop" \
+        || fail "the desktop entry is not in Game;BoardGame"
+    grep -q '^Name\[it\]=' "$desktop" || fail "the desktop entry has no Italian name"
+
+    # The scalable icon is drawn by hand: it must still look like the icon drawn in code.
+    rsvg-convert -w 48 -h 48 "$svg" -o "$scratch/svg48.png"
+    local difference
+    # compare exits 1 when the pictures differ at all; its measure is what counts here.
+    difference=$(compare -metric RMSE "$scratch/svg48.png" "$png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p' || true)
+    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.03) }' \
+        || fail "the scalable icon no longer matches the PNG (RMS difference ${difference:-unknown})"
+
+    # AppStream ties the release notes to the menu entry and to the version being installed.
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" \
+        || fail "the AppStream data does not launch $app_id.desktop"
+    local newest
+    newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
+    [ "$newest" = "$version" ] \
+        || fail "the newest AppStream release is ${newest:-none}, the program is $version"
+}
+
+# Starts the game at PROGRAM on a fresh X server and checks that its window shows the
+# classic board: 32 green pegs.
+check_window() {
+    local program=$1
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+    pids+=($!)
+    local tries
+    for tries in $(seq 100); do
+        grep -q '^[0-9][0-9]*$' "$scratch/display" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q '^[0-9][0-9]*$' "$scratch/display" || { cat "$scratch/xvfb.log" >&2; fail "Xvfb did not start"; }
+    export DISPLAY=":$(head -n 1 "$scratch/display")"
+
+    QT_QPA_PLATFORM=xcb "$program" >"$scratch/game.log" 2>&1 &
+    pids+=($!)
+    local window
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^peg ondralo$' | head -n 1) || true
+    [ -n "$window" ] || { cat "$scratch/game.log" >&2; fail "no window named \"peg ondralo\" appeared"; }
+
+    # The board is drawn right after the window shows; give it a moment.
+    local pegs=0
+    for tries in $(seq 20); do
+        import -window "$window" "$scratch/window.png" 2>/dev/null || true
+        if [ -s "$scratch/window.png" ]; then
+            # Green pegs become white blobs; count the blobs the size of a peg.
+            pegs=$(convert "$scratch/window.png" -colorspace sRGB \
+                       -fx '(g > 0.3 && r < 0.25 && b < 0.25) ? 1 : 0' -colorspace Gray -threshold 50% \
+                       -define connected-components:verbose=true -connected-components 8 null: \
+                   | awk '$NF ~ /(255|white)/ && $4 >= 300 { n++ } END { print n + 0 }')
+            [ "$pegs" -eq 32 ] && break
+        fi
+        sleep 0.5
+    done
+    [ "$pegs" -eq 32 ] || { cp "$scratch/window.png" "${TMPDIR:-/tmp}/peg-ondralo-window.png" 2>/dev/null || true
+                            fail "the window shows $pegs green pegs, not the 32 of the classic board"; }
+}
+
+case $mode in
+install)
+    need_tools desktop-file-validate appstreamcli rsvg-convert compare
+    cmake --install "$build" --prefix "$scratch/usr" >/dev/null
+    check_tree "$scratch/usr"
+    ;;
+deb)
+    need_tools cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli rsvg-convert compare \
+        Xvfb xdotool import convert
+    cpack --config "$build/CPackConfig.cmake" -B "$scratch/pack" >"$scratch/cpack.log" 2>&1 \
+        || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
+    deb=$scratch/pack/peg-ondralo_${version}_$(dpkg --print-architecture).deb
+    [ -f "$deb" ] || { ls "$scratch/pack" >&2; fail "no $(basename "$deb")"; }
+
+    [ "$(dpkg-deb -f "$deb" Package)" = peg-ondralo ] || fail "the package is not named peg-ondralo"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-liberation \
+                   fonts-crosextra-carlito; do
+        [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package: $depends"
+    done
+    # A Debian package puts nothing outside /usr.
+    outside=$(dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -v -e '^\./$' -e '^\./usr/' || true)
+    [ -z "$outside" ] || fail "the package installs outside /usr: $outside"
+
+    dpkg -x "$deb" "$scratch/root"
+    check_tree "$scratch/root/usr"
+    check_window "$scratch/root/usr/bin/peg-ondralo"
+    ;;
+*)
+    fail "unknown mode $mode"
+    ;;
+esac
+echo "ok: $mode"
