@@ -84,7 +84,7 @@ check_tree() {
     local difference
     # compare exits 1 when the pictures differ at all; its measure is what counts here.
     difference=$(compare -metric RMSE "$scratch/svg48.png" "$png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p' || true)
-    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.03) }' \
+    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.01) }' \
         || fail "the scalable icon no longer matches the PNG (RMS difference ${difference:-unknown})"
 
     # AppStream ties the release notes to the menu entry and to the version being installed.
