@@ -26,6 +26,13 @@ void PictureSlot::setTop(float twips)
     applyGeometry();
 }
 
+void PictureSlot::Move(float left, float top)
+{
+    m_left = left;
+    m_top = top;
+    applyGeometry();
+}
+
 void PictureSlot::setWidth(float twips)
 {
     m_width = twips;

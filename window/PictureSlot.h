@@ -30,6 +30,8 @@ public:
     void setTop(float twips);
     void setWidth(float twips);
     void setHeight(float twips);
+    // Left and Top at once: one move, so only the old and new rectangles repaint.
+    void Move(float left, float top);
 
     // Puts a picture in the slot; the slot takes the picture's size (plus its frame).
     void setPicture(PictureRef picture);

@@ -41,8 +41,8 @@ void Form1::Image1_MouseMove(short Index, int, int, float X, float Y)
         return;
     const PictureSlot &reporting = *Image1[Index];
     PictureSlot &floating = *Image1[m.Fluttuante];
-    floating.setLeft(reporting.Left() + X * m.TwipPixelX - m.PresaX);
-    floating.setTop(reporting.Top() + Y * m.TwipPixelY - m.PresaY);
+    floating.Move(reporting.Left() + X * m.TwipPixelX - m.PresaX,
+                  reporting.Top() + Y * m.TwipPixelY - m.PresaY);
 }
 
 // Resolves the drop, then puts the released hole's picture right and hides the floating peg.
