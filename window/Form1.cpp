@@ -64,6 +64,8 @@ void Form1::createSlots()
     Image1[39] = new PictureSlot(*this, 39, 4440, 0, 600, 612);
     Image1[40] = new PictureSlot(*this, 40, 180, 24, 5736, 3624);
 
+    // The first diagram shows the classic starting position; guided mode puts in its own.
+    Image1[38]->setDesignPicture(ImageList2.ListImage(1));
     Image1[39]->setDesignPicture(Artwork::logo());
     Image1[40]->setDesignPicture(Artwork::instructions());
     for (short slot : {37, 38, 40})

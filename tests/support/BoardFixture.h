@@ -20,7 +20,7 @@ inline QStringList boardPicture(const Form1 &form)
 {
     QStringList rows(7, QString(7, QLatin1Char(' ')));
     for (int hole = 0; hole < holeCount; ++hole) {
-        if (!form.Image1[hole]->isVisible() && form.isVisible())
+        if (form.Image1[hole]->isHidden())
             continue;
         const GridCell cell = holeCells[hole];
         rows[cell.row][cell.column] =
@@ -34,7 +34,59 @@ inline int pegCount(const Form1 &form)
     return int(boardPicture(form).join(QString()).count(QLatin1Char('o')));
 }
 
-// Centre of a slot, in the window's coordinates (what QWindow events take).
+// What the shown holes look like: the board picture read from the pictures
+// in the slots instead of the peg flags ('?' for a picture of another kind).
+inline QStringList shownPicture(const Form1 &form)
+{
+    const Module1 &m = form.module();
+    const PictureRef peg = form.ImageList1.ListImage(m.ImgPedina());
+    const PictureRef empty = form.ImageList1.ListImage(m.ImgVuota());
+    QStringList rows(7, QString(7, QLatin1Char(' ')));
+    for (int hole = 0; hole < holeCount; ++hole) {
+        if (form.Image1[hole]->isHidden())
+            continue;
+        const PictureRef &shown = form.Image1[hole]->picture();
+        const GridCell cell = holeCells[hole];
+        rows[cell.row][cell.column] =
+            QLatin1Char(shown == peg ? 'o' : shown == empty ? '.' : '?');
+    }
+    return rows;
+}
+
+// Puts the pegs of a board picture into the shown holes, flags and pictures
+// alike, as if a game had reached that position.
+inline void setBoard(Form1 &form, const QStringList &rows)
+{
+    Module1 &m = form.module();
+    for (int hole = 0; hole < holeCount; ++hole) {
+        const GridCell cell = holeCells[hole];
+        const QChar mark = rows[cell.row][cell.column];
+        if (mark == QLatin1Char(' '))
+            continue;
+        const bool peg = mark == QLatin1Char('o');
+        m.Caselle[hole].Pedina = peg ? 1 : 0;
+        form.Image1[hole]->setPicture(form.ImageList1.ListImage(peg ? m.ImgPedina() : m.ImgVuota()));
+    }
+}
+
+inline const QStringList classicStart{
+    "  ooo  ",
+    "  ooo  ",
+    "ooooooo",
+    "ooo.ooo",
+    "ooooooo",
+    "  ooo  ",
+    "  ooo  ",
+};
+
+// A point of the window (what QWindow events take), given in pixels from the
+// top-left corner of a slot; the slot may be hidden.
+inline QPoint inSlot(const Form1 &form, int slot, QPoint offset)
+{
+    return form.Image1[slot]->mapTo(&form, offset);
+}
+
+// Centre of a slot, in the window's coordinates.
 inline QPoint centreOf(const Form1 &form, int slot)
 {
     const PictureSlot *s = form.Image1[slot];
@@ -57,7 +109,14 @@ inline void dragHole(Form1 &form, int fromHole, int toHole)
     drag(form, centreOf(form, fromHole), centreOf(form, toHole));
 }
 
-// A started window at the given twips per pixel, shown and exposed.
+// The next press comes quickly enough after the last release for Qt to
+// report it as a double-click. (QTest spaces its events out to avoid that.)
+inline void makeNextPressFast()
+{
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+}
+
+// Display metrics with the given twips per pixel, on a 1280 x 1024 screen.
 inline ScreenMetrics metrics(float twipsPerPixelX, float twipsPerPixelY)
 {
     ScreenMetrics m;
@@ -68,6 +127,7 @@ inline ScreenMetrics metrics(float twipsPerPixelX, float twipsPerPixelY)
     return m;
 }
 
+// Shows the window, which starts the game, and waits until it can take input.
 inline bool showAndWait(Form1 &form)
 {
     form.show();
