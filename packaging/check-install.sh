@@ -155,9 +155,14 @@ deb)
                    fonts-crosextra-carlito; do
         [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package: $depends"
     done
-    # A Debian package puts nothing outside /usr.
-    outside=$(dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -v -e '^\./$' -e '^\./usr/' || true)
-    [ -z "$outside" ] || fail "the package installs outside /usr: $outside"
+    # The game and its menu integration, in /usr, and nothing else (no tools or tests).
+    files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
+    expected=$(printf '%s\n' ./usr/bin/peg-ondralo \
+                   "./usr/share/applications/$app_id.desktop" \
+                   "./usr/share/icons/hicolor/48x48/apps/$app_id.png" \
+                   "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
+                   "./usr/share/metainfo/$app_id.metainfo.xml" | sort)
+    [ "$files" = "$expected" ] || fail "the package holds other files than the game's:"$'\n'"$files"
 
     dpkg -x "$deb" "$scratch/root"
     check_tree "$scratch/root/usr"
