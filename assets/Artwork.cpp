@@ -182,10 +182,12 @@ PictureRef iconPicture()
     return makePicture(QSize(48, 48), [](QPainter &p) { paintIcon(p, 48); });
 }
 
+// Drawn at start-up and sent whole to the X server, so only the sizes title
+// bars and task bars show; launchers and switchers take the installed icons.
 QIcon windowIcon()
 {
     QIcon icon;
-    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+    for (int side : {16, 24, 32, 48}) {
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);

@@ -26,7 +26,7 @@ PictureRef floatingPeg(const QColor &colour);
 // The maker's logo, 50 x 51.
 PictureRef logo();
 
-// The window icon, 48 x 48 (and sharper sizes for the window manager).
+// The window icon, 48 x 48; windowIcon() also has it at 16, 24 and 32.
 PictureRef iconPicture();
 QIcon windowIcon();
 
