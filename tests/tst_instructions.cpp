@@ -1,0 +1,275 @@
+// The instructions panel: "Istruzioni" shows and hides it, a press on it
+// hides it and lifts nothing, board commands close it, and the picture sets
+// its eleven lines where they belong.
+#include "support/BoardFixture.h"
+#include "assets/Instructions.h"
+
+#include <QAction>
+
+namespace {
+
+const QStringList classicStart{
+    "  ooo  ",
+    "  ooo  ",
+    "ooooooo",
+    "ooo.ooo",
+    "ooooooo",
+    "  ooo  ",
+    "  ooo  ",
+};
+
+// Ink: anything clearly darker than the white page.
+bool isInk(const QColor &c)
+{
+    return qGray(c.rgb()) < 160;
+}
+
+bool isTeal(const QColor &c)
+{
+    return isInk(c) && c.blue() > c.red() + 40;
+}
+
+bool isBlack(const QColor &c)
+{
+    return isInk(c) && c.blue() <= c.red() + 20;
+}
+
+// The ink extents of the band of rows top..bottom, in logical pixels.
+QRect inkIn(const QImage &image, int top, int bottom)
+{
+    const qreal dpr = image.devicePixelRatio();
+    QRect ink;
+    for (int y = int(top * dpr); y < int((bottom + 1) * dpr); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isInk(image.pixelColor(x, y)))
+                ink |= QRect(int(x / dpr), int(y / dpr), 1, 1);
+    return ink;
+}
+
+} // namespace
+
+class InstructionsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void istruzioniToggles();
+    void pressOnThePanelHidesIt_data();
+    void pressOnThePanelHidesIt();
+    void dragFromBelowThePanel_data();
+    void dragFromBelowThePanel();
+    void boardCommandsCloseIt_data();
+    void boardCommandsCloseIt();
+    void lineInk_data();
+    void lineInk();
+    void colours();
+};
+
+void InstructionsTest::istruzioniToggles()
+{
+    Form1 form(fixture::metrics(15, 15));
+    QVERIFY(fixture::showAndWait(form));
+    QVERIFY(form.Image1[40]->isHidden());
+    form.mnuIstruzioni->trigger();
+    QVERIFY(form.Image1[40]->isVisible());
+    // It covers the board's upper rows at its own pixel size.
+    QCOMPARE(form.Image1[40]->size(), QSize(478, 302));
+    form.mnuIstruzioni->trigger();
+    QVERIFY(form.Image1[40]->isHidden());
+    QCOMPARE(fixture::boardPicture(form), classicStart);
+}
+
+void InstructionsTest::pressOnThePanelHidesIt_data()
+{
+    QTest::addColumn<int>("hole");
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    QTest::newRow("over a peg, left") << 9 << Qt::LeftButton << Qt::KeyboardModifiers();
+    QTest::newRow("over the empty centre, left") << 16 << Qt::LeftButton
+                                                 << Qt::KeyboardModifiers();
+    QTest::newRow("over a peg, right") << 0 << Qt::RightButton << Qt::KeyboardModifiers();
+    QTest::newRow("over a peg, middle with shift") << 22 << Qt::MiddleButton
+                                                   << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("over a peg, left with control")
+        << 14 << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ControlModifier);
+}
+
+// The press hides the panel and nothing more: no peg is lifted, and the
+// motion and release that end the gesture change nothing either.
+void InstructionsTest::pressOnThePanelHidesIt()
+{
+    QFETCH(int, hole);
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    Form1 form(fixture::metrics(15, 15));
+    QVERIFY(fixture::showAndWait(form));
+    form.mnuIstruzioni->trigger();
+    QSignalSpy beeps(&form, &Form1::beeped);
+    QWindow *window = form.windowHandle();
+    const QPoint at = fixture::centreOf(form, hole);
+    const QPoint twoHolesDown = fixture::centreOf(form, holeAt(holeCells[hole].row + 2,
+                                                               holeCells[hole].column));
+
+    QTest::mousePress(window, button, modifiers, at);
+    QVERIFY(form.Image1[40]->isHidden());
+    QVERIFY(form.Image1[37]->isHidden());
+    QCOMPARE(form.module().Sorgente, short(-1));
+
+    QTest::mouseMove(window, (at + twoHolesDown) / 2);
+    QTest::mouseMove(window, twoHolesDown);
+    QTest::mouseRelease(window, button, modifiers, twoHolesDown);
+    QVERIFY(form.Image1[40]->isHidden());
+    QVERIFY(form.Image1[37]->isHidden());
+    QCOMPARE(beeps.count(), 0);
+    QCOMPARE(fixture::boardPicture(form), classicStart);
+}
+
+void InstructionsTest::dragFromBelowThePanel_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("r5: 28 over 23 into 16") << 28 << 16 << QStringList{
+        "  ooo  ",
+        "  ooo  ",
+        "ooooooo",
+        "ooooooo",
+        "ooo.ooo",
+        "  o.o  ",
+        "  ooo  ",
+    };
+    // The peg from r6 is dropped over the panel one hole short: refused.
+    QTest::newRow("r6: 31 to 23") << 31 << 23 << classicStart;
+}
+
+// Rows r5 and r6 lie below the panel: a press there lifts the peg as usual,
+// the floating peg is drawn over the panel, and the panel stays open.
+void InstructionsTest::dragFromBelowThePanel()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QStringList, after);
+
+    Form1 form(fixture::metrics(15, 15));
+    QVERIFY(fixture::showAndWait(form));
+    form.mnuIstruzioni->trigger();
+    QWindow *window = form.windowHandle();
+    const QPoint start = fixture::centreOf(form, from);
+    const QPoint end = fixture::centreOf(form, to);
+
+    QTest::mousePress(window, Qt::LeftButton, {}, start);
+    QVERIFY(form.Image1[37]->isVisible());
+    QCOMPARE(form.module().Sorgente, short(from));
+    QTest::mouseMove(window, (start + end) / 2);
+    QTest::mouseMove(window, end);
+
+    // What the window shows at the pointer is the lifted peg, not the panel.
+    const PictureSlot *floating = form.Image1[37];
+    QVERIFY(form.Image1[40]->geometry().contains(floating->geometry().center()));
+    const QImage shown = form.grab().toImage();
+    const QPoint ball = floating->mapTo(&form, QPoint(25, 25)) * shown.devicePixelRatio();
+    const QColor c = shown.pixelColor(ball);
+    QVERIFY2(c.green() > c.red() + 40 && c.green() > c.blue() + 40, qPrintable(c.name()));
+
+    QTest::mouseRelease(window, Qt::LeftButton, {}, end);
+    QVERIFY(form.Image1[40]->isVisible());
+    QVERIFY(form.Image1[37]->isHidden());
+    QCOMPARE(fixture::boardPicture(form), after);
+}
+
+void InstructionsTest::boardCommandsCloseIt_data()
+{
+    QTest::addColumn<QString>("command");
+    for (const char *command : {"Schema classico", "Croce greca", "Croce latina",
+                                "Schema europeo", "Soluzione", "Esci da Soluzione"})
+        QTest::newRow(command) << QString::fromLatin1(command);
+}
+
+void InstructionsTest::boardCommandsCloseIt()
+{
+    QFETCH(QString, command);
+
+    Form1 form(fixture::metrics(15, 15));
+    QVERIFY(fixture::showAndWait(form));
+    if (command == "Esci da Soluzione")
+        form.mnuSoluzione->trigger();
+    form.mnuIstruzioni->trigger();
+    QVERIFY(form.Image1[40]->isVisible());
+
+    const QList<QAction *> commands{form.mnuClassico, form.mnuGreca, form.mnuLatina,
+                                    form.mnuEuropeo, form.mnuSoluzione, form.MnuEscliDaSol};
+    for (QAction *action : commands)
+        if (action->text() == command)
+            action->trigger();
+    QVERIFY(form.Image1[40]->isHidden());
+    // "Istruzioni" is never taken away.
+    QVERIFY(form.mnuIstruzioni->isVisible() && form.mnuIstruzioni->isEnabled());
+}
+
+void InstructionsTest::lineInk_data()
+{
+    QTest::addColumn<qreal>("dpr");
+    QTest::addColumn<QRect>("expected");
+
+    // Ink extents of the printed lines: x from, x to, y from, y to.
+    const int lines[11][4] = {
+        {190, 281, 24, 35},  {42, 454, 46, 63},   {17, 454, 71, 88},   {16, 102, 95, 108},
+        {54, 455, 120, 137}, {16, 453, 145, 161}, {16, 303, 169, 182}, {43, 454, 194, 211},
+        {16, 455, 218, 235}, {16, 454, 243, 260}, {16, 75, 268, 281},
+    };
+    for (qreal dpr : {1.0, 2.0})
+        for (int i = 0; i < 11; ++i)
+            QTest::addRow("line %d at dpr %g", i + 1, dpr)
+                << dpr << QRect(QPoint(lines[i][0], lines[i][2]), QPoint(lines[i][1], lines[i][3]));
+}
+
+void InstructionsTest::lineInk()
+{
+    QFETCH(qreal, dpr);
+    QFETCH(QRect, expected);
+
+    const QImage image = Artwork::instructions()->image(dpr);
+    QCOMPARE(image.size(), QSize(478, 302) * dpr);
+    // The lines are 24.5 pixels apart: a band 3 pixels wider on each side
+    // holds one line only.
+    const QRect ink = inkIn(image, expected.top() - 3, expected.bottom() + 3);
+    const int tolerance = 3;
+    const auto close = [&](int a, int b) { return std::abs(a - b) <= tolerance; };
+    QVERIFY2(close(ink.left(), expected.left()) && close(ink.right(), expected.right())
+                 && close(ink.top(), expected.top()) && close(ink.bottom(), expected.bottom()),
+             qPrintable(QStringLiteral("ink x %1..%2 y %3..%4")
+                            .arg(ink.left()).arg(ink.right()).arg(ink.top()).arg(ink.bottom())));
+}
+
+// White page; the heading and the words Soluzione and Classico in teal, their
+// quotation marks and every other line black.
+void InstructionsTest::colours()
+{
+    const QImage image = Artwork::instructions()->image(1);
+    for (QPoint corner : {QPoint(0, 0), QPoint(477, 0), QPoint(0, 301), QPoint(477, 301)})
+        QCOMPARE(image.pixelColor(corner), QColor(Qt::white));
+
+    const auto count = [&](int top, int bottom, int left, int right, bool (*kind)(const QColor &)) {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                n += kind(image.pixelColor(x, y)) ? 1 : 0;
+        return n;
+    };
+    QVERIFY(count(21, 38, 0, 477, isTeal) > 100);
+    QCOMPARE(count(21, 38, 0, 477, isBlack), 0);
+
+    // Line 9: “Soluzione” per lo schema “Classico”, ottenendo
+    QVERIFY(count(215, 238, 0, 477, isTeal) > 200);
+    QVERIFY(count(215, 238, 16, 22, isBlack) > 0); // the opening quote
+    QCOMPARE(count(215, 238, 16, 22, isTeal), 0);
+
+    for (int top : {43, 68, 92, 117, 142, 166, 191, 240, 265})
+        QCOMPARE(count(top, top + 20, 0, 477, isTeal), 0);
+}
+
+QTEST_MAIN(InstructionsTest)
+#include "tst_instructions.moc"
