@@ -220,6 +220,7 @@ void StartupTest::startupFitsTheDisplay()
     QCOMPARE(form.ClientWidth(), 6096 * scaleX);
     QCOMPARE(form.ClientHeight(), 5676 * scaleY);
     QCOMPARE(form.centralWidget()->size(), QSize(508, 473));
+    QCOMPARE(form.minimumSize(), form.maximumSize()); // nothing reacts to resizing
 
     if (twipsPerPixelX == 12 && twipsPerPixelY == 12) {
         QCOMPARE(form.pos(), placed);
