@@ -3,13 +3,21 @@
 //
 //   launchwatch [-s SETTLE_MS] [-t TIMEOUT_MS] [-v] -- COMMAND [ARGS...]
 //
-// Prints one line: "<mapped_ms> <painted_ms> <peak_rss_kib> <colours>".
+// Prints one line:
+//   "<mapped_ms> <painted_ms> <peak_rss_kib> <private_kib> <cpu_ms> <colours>".
 //   mapped_ms    launch to the map of the program's first top-level window
 //                (found by _NET_WM_PID on a direct child of the root window)
 //   painted_ms   launch to the last drawing into that window before it stayed
 //                unchanged for SETTLE_MS (the X DAMAGE extension reports every
 //                drawing, so this is when the window reached its final picture)
 //   peak_rss_kib the program's peak resident set (getrusage after it ends)
+//   private_kib  the program's anonymous memory once settled (heap, stacks,
+//                its own pixmaps: the part no other program shares; the rest
+//                of the resident set is mostly shared library code)
+//   cpu_ms       user plus system CPU time the program used in all: nearly all
+//                of it is start-up, and unlike painted_ms it hardly changes
+//                when other work shares the machine (the X server's share of
+//                the work is not in it)
 //   colours      distinct pixel values in the final picture, capped at 1000;
 //                fewer than 2 means nothing was drawn and counts as a failure
 // The program is then ended with SIGTERM. Meant for a bare X server with no
@@ -61,6 +69,22 @@ long windowPid(Display *dpy, Window w, Atom pidAtom)
         XFree(data);
     }
     return pid;
+}
+
+long anonymousKib(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/smaps_rollup", int(pid));
+    FILE *file = std::fopen(path, "r");
+    if (!file)
+        return -1;
+    long kib = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, file))
+        if (std::sscanf(line, "Anonymous: %ld kB", &kib) == 1)
+            break;
+    std::fclose(file);
+    return kib;
 }
 
 int countColours(Display *dpy, Window w)
@@ -179,6 +203,7 @@ int main(int argc, char **argv)
     if (!failure && colours < 2)
         failure = "the window stayed blank";
 
+    const long privateKib = anonymousKib(pid);
     kill(pid, SIGTERM);
     int status;
     rusage usage{};
@@ -197,7 +222,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "launchwatch: %s: %s\n", command[0], failure);
         return 1;
     }
-    std::printf("%.1f %.1f %ld %d\n", mappedAt - start,
-                (lastDrawAt > mappedAt ? lastDrawAt : mappedAt) - start, usage.ru_maxrss, colours);
+    const double cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+                         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    std::printf("%.1f %.1f %ld %ld %.1f %d\n", mappedAt - start,
+                (lastDrawAt > mappedAt ? lastDrawAt : mappedAt) - start, usage.ru_maxrss,
+                privateKib, cpuMs, colours);
     return 0;
 }
