@@ -3,6 +3,7 @@
 // its eleven lines where they belong.
 #include "support/BoardFixture.h"
 #include "assets/Instructions.h"
+#include "window/TwipsLabel.h"
 
 #include <QAction>
 
@@ -72,8 +73,21 @@ void InstructionsTest::istruzioniToggles()
     QVERIFY(form.Image1[40]->isHidden());
     form.mnuIstruzioni->trigger();
     QVERIFY(form.Image1[40]->isVisible());
-    // It covers the board's upper rows at its own pixel size.
+    // At its own pixel size, in front of the labels, the logo and rows r0 to
+    // r4; rows r5 and r6 and the diagram's place stay uncovered.
     QCOMPARE(form.Image1[40]->size(), QSize(478, 302));
+    QWidget *client = form.centralWidget();
+    const auto frontAt = [&](QWidget *w) {
+        return client->childAt(w->mapTo(client, w->rect().center()));
+    };
+    const QList<QWidget *> covered{form.Label1[0], form.Label1[1], form.Label1[2],
+                                   form.Image1[39]};
+    for (QWidget *w : covered)
+        QCOMPARE(frontAt(w), form.Image1[40]);
+    for (int hole = 0; hole <= 32; ++hole)
+        QCOMPARE(frontAt(form.Image1[hole]),
+                 holeCells[hole].row <= 4 ? form.Image1[40] : form.Image1[hole]);
+    QVERIFY(!form.Image1[40]->geometry().intersects(form.Image1[38]->geometry()));
     form.mnuIstruzioni->trigger();
     QVERIFY(form.Image1[40]->isHidden());
     QCOMPARE(fixture::boardPicture(form), classicStart);
