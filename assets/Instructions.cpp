@@ -17,7 +17,7 @@ constexpr qreal columnLeft = 15.5;
 constexpr qreal columnRight = 456;
 constexpr qreal headingBaseline = 36;
 constexpr qreal firstBaseline = 60;
-constexpr qreal linePitch = 24.667; // 18.5 points, with no extra space between paragraphs
+constexpr qreal linePitch = 24.667; // 18.5 pt at 96 dpi; no extra space between paragraphs
 // The last line of a paragraph is set flush left with even word spaces about
 // as wide as those of the justified lines above it.
 constexpr qreal lastLineWordSpace = 8;
