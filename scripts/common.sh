@@ -35,6 +35,11 @@ need_packages() {
 
 BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config
                 fonts-liberation fonts-crosextra-carlito)
+# What the tests run besides the build: the offscreen and xcb platforms, an X server and
+# the tools that drive and photograph it, python3 for the end-to-end scenarios, valgrind,
+# and the packaging checks' validators.
+TEST_PACKAGES=(qt6-qpa-plugins python3 xvfb xauth xdotool imagemagick x11-xserver-utils valgrind
+               desktop-file-utils appstream librsvg2-bin dpkg-dev)
 
 # Configures and builds in the folder given, with any extra CMake arguments.
 build_in() {

@@ -579,7 +579,8 @@ void SoakTest::randomInput()
     long events = qEnvironmentVariable("PEG_SOAK_EVENTS").toLong(&ok);
     if (!ok || events <= 0)
         events = 200000;
-    qInfo("soak seed %llu, %ld events (replay: PEG_SOAK_SEED=%llu)", seed, events, seed);
+    qInfo("soak seed %llu, %ld events (replay: PEG_SOAK_SEED=%llu PEG_SOAK_EVENTS=%ld)", seed,
+          events, seed, events);
 
     // The same seed drives a window per display: square pixels at 96, 120
     // and 80 DPI, and unequal twips per pixel across and down.
@@ -589,8 +590,8 @@ void SoakTest::randomInput()
         Soak soak(seeds(), display);
         const QString failure = soak.run(events / 4);
         if (!failure.isEmpty())
-            QFAIL(qPrintable(QStringLiteral("seed %1 (replay: PEG_SOAK_SEED=%1)\n%2")
-                                 .arg(seed).arg(failure)));
+            QFAIL(qPrintable(QStringLiteral("seed %1 (replay: PEG_SOAK_SEED=%1 PEG_SOAK_EVENTS=%2)\n%3")
+                                 .arg(seed).arg(events).arg(failure)));
     }
 }
 
