@@ -4,21 +4,6 @@
 
 #include <QAction>
 
-namespace {
-
-QAction *entry(const Form1 &form, const QString &name)
-{
-    if (name == "classico")
-        return form.mnuClassico;
-    if (name == "greca")
-        return form.mnuGreca;
-    if (name == "latina")
-        return form.mnuLatina;
-    return form.mnuEuropeo;
-}
-
-} // namespace
-
 class BoardsTest : public QObject
 {
     Q_OBJECT
@@ -99,7 +84,7 @@ void BoardsTest::chooseBoard()
 
     Form1 form(fixture::metrics(15, 15));
     QVERIFY(fixture::showAndWait(form));
-    entry(form, before)->trigger();
+    fixture::boardEntry(form, before)->trigger();
     // A game under way: one jump made, and on the classic board guided mode on top.
     const QPair<int, int> jump = before == "greca" ? qMakePair(3, 15)
                                  : before == "latina" ? qMakePair(6, 8)
@@ -110,7 +95,7 @@ void BoardsTest::chooseBoard()
     if (before == "classico")
         form.mnuSoluzione->trigger();
 
-    entry(form, chosen)->trigger();
+    fixture::boardEntry(form, chosen)->trigger();
     const Module1 &m = form.module();
 
     QCOMPARE(fixture::boardPicture(form), board);
@@ -165,7 +150,7 @@ void BoardsTest::manyBoardChangesNeverRescale()
 
     for (int round = 0; round < 10; ++round) {
         for (const char *name : {"europeo", "greca", "latina", "classico"})
-            entry(form, name)->trigger();
+            fixture::boardEntry(form, name)->trigger();
         form.mnuSoluzione->trigger();
         form.MnuEscliDaSol->trigger();
     }

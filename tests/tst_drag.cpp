@@ -20,17 +20,6 @@ const Density densities[] = {
     {"15 across 12 down", 15, 12},
 };
 
-QAction *boardEntry(const Form1 &form, const QString &name)
-{
-    if (name == "greca")
-        return form.mnuGreca;
-    if (name == "latina")
-        return form.mnuLatina;
-    if (name == "europeo")
-        return form.mnuEuropeo;
-    return form.mnuClassico;
-}
-
 // Twips of a point of the client area given in pixels.
 QPointF twipsAt(const Form1 &form, QPoint windowPoint)
 {
@@ -215,7 +204,7 @@ void DragTest::drops()
 
     Form1 form(fixture::metrics(twipsPerPixelX, twipsPerPixelY));
     QVERIFY(fixture::showAndWait(form));
-    boardEntry(form, board)->trigger();
+    fixture::boardEntry(form, board)->trigger();
     if (!start.isEmpty())
         fixture::setBoard(form, start);
     const QStringList before = fixture::boardPicture(form);
@@ -422,7 +411,7 @@ void DragTest::boardChangeDuringADrag()
 
     QTest::mousePress(window, Qt::LeftButton, {}, fixture::centreOf(form, from));
     QTest::mouseMove(window, fixture::inSlot(form, onto, {20, 20}));
-    boardEntry(form, board)->trigger();
+    fixture::boardEntry(form, board)->trigger();
     const QStringList newBoard = fixture::boardPicture(form);
     const QPointF left(floating.Left(), floating.Top());
     QTest::mouseMove(window, fixture::centreOf(form, onto));

@@ -20,17 +20,6 @@ const Jump classicSolution[31] = {
     {4, 9, 16},
 };
 
-QAction *boardEntry(const Form1 &form, const QString &name)
-{
-    if (name == "greca")
-        return form.mnuGreca;
-    if (name == "latina")
-        return form.mnuLatina;
-    if (name == "europeo")
-        return form.mnuEuropeo;
-    return form.mnuClassico;
-}
-
 } // namespace
 
 class FreePlayTest : public QObject
@@ -152,7 +141,7 @@ void FreePlayTest::jumpsOnEachBoard()
 
     Form1 form(fixture::metrics(twipsPerPixelX, twipsPerPixelY));
     QVERIFY(fixture::showAndWait(form));
-    boardEntry(form, board)->trigger();
+    fixture::boardEntry(form, board)->trigger();
     const int pegsAtStart = fixture::pegCount(form);
     QSignalSpy beeped(&form, &Form1::beeped);
 

@@ -8,16 +8,6 @@
 
 namespace {
 
-const QStringList classicStart{
-    "  ooo  ",
-    "  ooo  ",
-    "ooooooo",
-    "ooo.ooo",
-    "ooooooo",
-    "  ooo  ",
-    "  ooo  ",
-};
-
 // After every command, mode, menus and diagram agree with one another.
 void verifyConsistent(const Form1 &form)
 {
@@ -73,7 +63,7 @@ void GuidedTest::soluzioneDiscardsTheGameInProgress()
     QCOMPARE(beeps.count(), 2);
 
     form.mnuSoluzione->trigger();
-    QCOMPARE(fixture::boardPicture(form), classicStart);
+    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
     QCOMPARE(form.module().ModoSoluzione, short(1));
     QCOMPARE(form.module().PassoSoluzione, short(-1));
     verifyConsistent(form);
@@ -107,7 +97,7 @@ void GuidedTest::otherDropsAreIgnored()
     dragSlots(form, fromSlot, toSlot);
 
     QCOMPARE(beeps.count(), 0);
-    QCOMPARE(fixture::boardPicture(form), classicStart);
+    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
     QVERIFY(form.Image1[37]->isHidden());
     QCOMPARE(form.module().PassoSoluzione, short(-1));
     verifyConsistent(form);
@@ -209,14 +199,14 @@ void GuidedTest::leavingEndsTheMode()
     if (!classic)
         return;
 
-    QCOMPARE(fixture::boardPicture(form), classicStart);
+    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
     // Free play again: a jump the solution would refuse is made.
     QSignalSpy beeps(&form, &Form1::beeped);
     fixture::dragHole(form, 4, 16);
     QCOMPARE(beeps.count(), 1);
 
     form.mnuSoluzione->trigger();
-    QCOMPARE(fixture::boardPicture(form), classicStart);
+    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
     QCOMPARE(form.Image1[38]->picture(), form.ImageList2.ListImage(1));
     verifyConsistent(form);
 }

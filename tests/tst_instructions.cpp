@@ -9,16 +9,6 @@
 
 namespace {
 
-const QStringList classicStart{
-    "  ooo  ",
-    "  ooo  ",
-    "ooooooo",
-    "ooo.ooo",
-    "ooooooo",
-    "  ooo  ",
-    "  ooo  ",
-};
-
 // Ink: anything clearly darker than the white page.
 bool isInk(const QColor &c)
 {
@@ -90,7 +80,7 @@ void InstructionsTest::istruzioniToggles()
     QVERIFY(!form.Image1[40]->geometry().intersects(form.Image1[38]->geometry()));
     form.mnuIstruzioni->trigger();
     QVERIFY(form.Image1[40]->isHidden());
-    QCOMPARE(fixture::boardPicture(form), classicStart);
+    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
 }
 
 void InstructionsTest::pressOnThePanelHidesIt_data()
@@ -137,7 +127,7 @@ void InstructionsTest::pressOnThePanelHidesIt()
     QVERIFY(form.Image1[40]->isHidden());
     QVERIFY(form.Image1[37]->isHidden());
     QCOMPARE(beeps.count(), 0);
-    QCOMPARE(fixture::boardPicture(form), classicStart);
+    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
 }
 
 void InstructionsTest::dragFromBelowThePanel_data()
@@ -156,7 +146,7 @@ void InstructionsTest::dragFromBelowThePanel_data()
         "  ooo  ",
     };
     // The peg from r6 is dropped over the panel one hole short: refused.
-    QTest::newRow("r6: 31 to 23") << 31 << 23 << classicStart;
+    QTest::newRow("r6: 31 to 23") << 31 << 23 << fixture::classicStart;
 }
 
 // Rows r5 and r6 lie below the panel: a press there lifts the peg as usual,

@@ -8,6 +8,7 @@
 #include "window/Form1.h"
 #include "window/PictureSlot.h"
 
+#include <QAction>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -78,6 +79,18 @@ inline const QStringList classicStart{
     "  ooo  ",
     "  ooo  ",
 };
+
+// The "Ricomincia" entry named "classico", "greca", "latina" or "europeo".
+inline QAction *boardEntry(const Form1 &form, const QString &name)
+{
+    if (name == QLatin1String("greca"))
+        return form.mnuGreca;
+    if (name == QLatin1String("latina"))
+        return form.mnuLatina;
+    if (name == QLatin1String("europeo"))
+        return form.mnuEuropeo;
+    return form.mnuClassico;
+}
 
 // A point of the window (what QWindow events take), given in pixels from the
 // top-left corner of a slot; the slot may be hidden.
