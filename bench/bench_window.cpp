@@ -210,7 +210,7 @@ void BenchWindow::wholeWindowRepaint()
 }
 
 // A drag move repaints the floating peg's old and new rectangles and nothing
-// else: every paint event's region lies in their union.
+// else: the paint events' regions add up to exactly their union.
 void BenchWindow::dragRepaintsOnlyOldAndNewRectangles()
 {
     liftPeg();
@@ -227,14 +227,15 @@ void BenchWindow::dragRepaintsOnlyOldAndNewRectangles()
         QTest::mouseMove(m_form->windowHandle(), m_grab + QPoint(3 * i, 2 * i));
         const QRect after = inWindow(*m_form, floating);
         QVERIFY(before != after);
-        const QRegion allowed = QRegion(before) + after;
-        if (!(log.region - allowed).isEmpty()) {
-            qInfo() << "before" << before << "after" << after << "painted" << log.region;
-            for (const auto &entry : log.paints)
-                qInfo() << "  " << entry.first << entry.second;
-        }
-        QVERIFY2((log.region - allowed).isEmpty(),
-                 qPrintable(QStringLiteral("move %1 repainted outside the old and new rectangles").arg(i)));
+        const QRegion expected = QRegion(before) + after;
+        const auto where = [&] {
+            QString text;
+            QDebug(&text) << "move" << i << "from" << before << "to" << after << "repainted"
+                          << log.region;
+            return text;
+        };
+        QVERIFY2((log.region - expected).isEmpty(), qPrintable(where() + " beyond the two rectangles"));
+        QVERIFY2((expected - log.region).isEmpty(), qPrintable(where() + " short of the two rectangles"));
         QVERIFY2(log.paints[&floating] == 1, "the floating peg was not repainted once");
         painted += area(log.region);
         widgets += log.total();
