@@ -592,14 +592,17 @@ def scenario_freeplay(s):
         s.drag(start, s.cell_centre(*cell), button)
         settle(s, "a drop %s refused" % why, lambda shot: s.board(shot) == CLASSIC)
 
-    # Jumps, with the right and the middle button, and a drop on a peg.
+    # Jumps, with the right and the middle button; after the first, a jump
+    # over the hole it emptied, and at the end a drop on a peg, are refused.
     board = CLASSIC
-    for start, over, end, button in [(4, 9, 16, 3), (11, 10, 9, 2)]:
+    for start, over, end, button in [(4, 9, 16, 3), (1, 4, 9, 1), (11, 10, 9, 2), (28, 23, 16, 1)]:
         s.drag(start, s.hole_centre(end), button)
-        board = with_hole(board, {start: ".", over: ".", end: "o"})
-        wait_board(s, board, "the jump %d over %d into %d" % (start, over, end))
-    s.drag(28, s.hole_centre(16), 1)
-    settle(s, "a drop on a peg refused", lambda shot: s.board(shot) == board)
+        if board[HOLES[over][0]][HOLES[over][1]] == "o" and board[HOLES[end][0]][HOLES[end][1]] == ".":
+            board = with_hole(board, {start: ".", over: ".", end: "o"})
+            wait_board(s, board, "the jump %d over %d into %d" % (start, over, end))
+        else:
+            settle(s, "the drop %d over %d into %d refused" % (start, over, end),
+                   lambda shot: s.board(shot) == board)
 
 
 def scenario_boards(s):
