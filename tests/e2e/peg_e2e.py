@@ -716,9 +716,27 @@ def scenario_instructions(s):
     settle(s, "the instructions closed by a press", lambda shot: hidden(shot)
            and s.board(shot) == CLASSIC)
 
-    # A board change closes it too.
+    # The press that closes it holds the pointer until its button is up: a
+    # second button pressed on a peg meanwhile lifts nothing, and the next
+    # drag finds every peg where it was.
     s.click_menu(0, 3)
     s.wait("the instructions to open", shown)
+    s.move(*s.hole_centre(8))
+    s.press(2)
+    s.wait("the instructions closed by a middle press", hidden)
+    s.move(*s.hole_centre(22))
+    s.press(1)
+    s.move(*s.hole_centre(24))
+    s.release(1)
+    s.release(2)
+    s.move_pointer_away()
+    settle(s, "no peg lifted by a second button", lambda shot: s.board(shot) == CLASSIC)
+    s.drag(4, s.hole_centre(CENTRE))
+    wait_board(s, with_hole(CLASSIC, {4: ".", 9: ".", 16: "o"}), "a jump after the two-button press")
+    s.click_menu(0, 3)  # Ricomincia below expects the classic board's three captions
+    s.wait("the instructions to open", shown)
+
+    # A board change closes it too.
     s.choose_board("Croce greca", 3)
     wait_board(s, BOARDS["Croce greca"][0], "the Greek cross, instructions closed", also=hidden)
 
