@@ -8,10 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
-#include <QMenu>
 #include <QMenuBar>
-#include <QStyleHints>
 #include <QTest>
 #include <QWindow>
 
