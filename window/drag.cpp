@@ -64,7 +64,7 @@ void Form1::Image1_MouseUp(short Index, int, int, float, float)
     PictureSlot &released = *Image1[Index];
     released.setPicture(ImageList1.ListImage(m.Caselle[Index].Pedina == 0 ? m.ImgVuota()
                                                                           : m.ImgPedina()));
-    floating.setTop(m.Caselle[Index].Top);
-    floating.setLeft(m.Caselle[Index].Left);
+    // Back onto the released hole in one step, so only its rectangle is repainted.
+    floating.Move(m.Caselle[Index].Left, m.Caselle[Index].Top);
     floating.hide();
 }
