@@ -210,6 +210,7 @@ class Session:
         self.artifacts = artifacts
         self.xvfb = self.game = None
         self.runtime = tempfile.mkdtemp(prefix="peg-e2e-")
+        self.logs = []
         self.pointer = None
 
     # -- set-up and tear-down
@@ -231,8 +232,7 @@ class Session:
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
              "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.runtime, "xvfb.log"), "w"),
-            preexec_fn=die_with_parent)
+            stderr=self.logfile("xvfb.log"), preexec_fn=die_with_parent)
         os.close(write_end)
         number = b""
         deadline = time.time() + 30
@@ -253,14 +253,20 @@ class Session:
         if not self.scaling:
             game_env["QT_ENABLE_HIGHDPI_SCALING"] = "0"
         self.game = subprocess.Popen([self.game_path], env=game_env, stdout=subprocess.DEVNULL,
-                                     stderr=open(os.path.join(self.runtime, "game.log"), "w"),
-                                     preexec_fn=die_with_parent)
+                                     stderr=self.logfile("game.log"), preexec_fn=die_with_parent)
         self.find_window()
 
     def close(self):
         stop(self.game)
         stop(self.xvfb)
+        for f in self.logs:
+            f.close()
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+    def logfile(self, name):
+        f = open(os.path.join(self.runtime, name), "w")
+        self.logs.append(f)
+        return f
 
     def log(self, name):
         try:
@@ -379,7 +385,8 @@ class Session:
         if not self.artifacts:
             return
         os.makedirs(self.artifacts, exist_ok=True)
-        name = "".join(ch if ch.isalnum() else "-" for ch in what)[:60]
+        title = what.split("\n")[0].rstrip(":")
+        name = "".join(ch if ch.isalnum() else "-" for ch in title)[:60]
         path = os.path.join(self.artifacts, name + ".png")
         subprocess.run(["convert", "ppm:-", path], input=shot.ppm, check=False)
         print("screenshot saved: %s" % path, file=sys.stderr)
