@@ -67,6 +67,18 @@ int holeBetween(int a, int b)
     return holeAt(ca.row + dr / 2, ca.column + dc / 2);
 }
 
+// Counts the double-clicks Qt makes of quick second presses on picture slots.
+struct DoubleClickCounter : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        count += event->type() == QEvent::MouseButtonDblClick
+            && qobject_cast<PictureSlot *>(receiver);
+        return false;
+    }
+};
+
 struct Metrics
 {
     float x, y;
@@ -130,7 +142,7 @@ private:
     QString m_failure;
 
     // What the run got to, so that a quiet pass can be told from an idle one.
-    int m_jumps = 0, m_menus = 0, m_doubleClicks = 0, m_strandings = 0, m_deepestStep = -1;
+    int m_jumps = 0, m_menus = 0, m_strandings = 0, m_deepestStep = -1;
 };
 
 QString Soak::run(long events)
@@ -138,6 +150,8 @@ QString Soak::run(long events)
     Form1 form(ScreenMetrics{m_metrics.x, m_metrics.y, 1280 * m_metrics.x, 1024 * m_metrics.y});
     m_form = &form;
     QObject::connect(&form, &Form1::beeped, [this] { ++m_beeps; });
+    DoubleClickCounter doubleClicks;
+    qApp->installEventFilter(&doubleClicks);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return QStringLiteral("window never exposed");
@@ -169,9 +183,9 @@ QString Soak::run(long events)
             release(b);
     if (QWidget *popup = QApplication::activePopupWidget())
         popup->close();
-    qInfo("%g x %g twips per pixel: %ld events, %d jumps, %d menu commands, %d double-clicks, "
+    qInfo("%g x %g twips per pixel: %ld events, %d jumps, %d menu commands, %d double-clicks on slots, "
           "%d stranded floating pegs, guided mode reached step %d",
-          double(m_metrics.x), double(m_metrics.y), m_event, m_jumps, m_menus, m_doubleClicks,
+          double(m_metrics.x), double(m_metrics.y), m_event, m_jumps, m_menus, doubleClicks.count,
           m_strandings, m_deepestStep);
     m_form = nullptr;
     return m_failure;
@@ -247,8 +261,12 @@ void Soak::sendMouse(QEvent::Type type, QPoint pos, Qt::MouseButton button)
     m_pointer = pos;
     const bool menuReachable = QApplication::activePopupWidget()
         || m_form->menuBar()->geometry().contains(pos);
-    qt_handleMouseEvent(m_window, pos, m_window->mapToGlobal(pos), m_held, button, type,
-                        Qt::NoModifier, int(m_time));
+    // Modifier keys now and then: the game must not care.
+    static const Qt::KeyboardModifiers modifiers[] = {Qt::ShiftModifier, Qt::ControlModifier,
+                                                      Qt::AltModifier};
+    const Qt::KeyboardModifiers held = chance(10) ? modifiers[below(3)] : Qt::NoModifier;
+    qt_handleMouseEvent(m_window, pos, m_window->mapToGlobal(pos), m_held, button, type, held,
+                        int(m_time));
     QCoreApplication::processEvents();
     check(type == QEvent::MouseMove ? Kind::Move
               : type == QEvent::MouseButtonPress ? Kind::Press : Kind::Release,
@@ -362,7 +380,6 @@ void Soak::step()
     }
     if (r < 190 && !m_held) { // a quick second press at the same point: a double-click
         const Qt::MouseButton b = randomButton();
-        ++m_doubleClicks;
         press(m_pointer, b);
         if (!m_failure.isEmpty())
             return;
