@@ -246,7 +246,7 @@ class Session:
         self.display = ":" + number.decode().strip()
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display,
                     "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime}
-        subprocess.run(["xrdb", "-merge"], input=b"Xft.dpi: %d\n" % self.dpi,
+        subprocess.run(["xrdb", "-nocpp", "-merge"], input=b"Xft.dpi: %d\n" % self.dpi,
                        env=self.env, check=True)
 
         game_env = dict(self.env, QT_QPA_PLATFORM="xcb")
