@@ -524,6 +524,8 @@ void Soak::check(Kind kind, bool menuReachable)
         return fail(QStringLiteral("Sorgente is %1").arg(m.Sorgente));
     if (m.Sorgente >= 0 && (!floating || m.Caselle[m.Sorgente].Pedina != 1))
         return fail(QStringLiteral("drag from %1 without its floating peg").arg(m.Sorgente));
+    if (m.Sorgente >= 0 && f.centralWidget()->children().constLast() != f.Image1[37])
+        return fail(QStringLiteral("the dragged peg is not in front of everything"));
     if (m_extraBefore && schema != 1 && (m_sorgenteBefore >= 33 || m_stranded) && m_floatingBefore) {
         // Qt drops the grab of a hidden widget, and with it the drag's release.
         m_strandings += !m_stranded;
