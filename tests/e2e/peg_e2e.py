@@ -723,6 +723,16 @@ def scenario_instructions(s):
     settle(s, "the instructions closed by a press", lambda shot: hidden(shot)
            and s.board(shot) == CLASSIC)
 
+    # Pegs below it still move, drawn above it while they travel; it stays open.
+    s.click_menu(0, 3)
+    s.wait("the instructions to open", shown)
+    s.drag(30, s.hole_centre(22))  # onto a covered peg: refused
+    settle(s, "a drag from below the open instructions refused",
+           lambda shot: shown(shot) and s.board(shot)[5:] == CLASSIC[5:])
+    s.click_menu(0, 3)
+    s.wait("the instructions to close", hidden)
+    expect(s.board(s.shot()) == CLASSIC, "the board changed under the instructions")
+
     # The press that closes it holds the pointer until its button is up: a
     # second button pressed on a peg meanwhile lifts nothing, and the next
     # drag finds every peg where it was.
