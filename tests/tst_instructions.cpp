@@ -47,6 +47,7 @@ private slots:
     void istruzioniToggles();
     void pressOnThePanelHidesIt_data();
     void pressOnThePanelHidesIt();
+    void secondButtonWhileClosingLiftsNothing();
     void dragFromBelowThePanel_data();
     void dragFromBelowThePanel();
     void boardCommandsCloseIt_data();
@@ -128,6 +129,31 @@ void InstructionsTest::pressOnThePanelHidesIt()
     QVERIFY(form.Image1[37]->isHidden());
     QCOMPARE(beeps.count(), 0);
     QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
+}
+
+// The panel hides itself on the press, so Qt lets go of the pointer; a second
+// button pressed before the first is up still belongs to that press and must
+// not lift the peg that now lies beneath it.
+void InstructionsTest::secondButtonWhileClosingLiftsNothing()
+{
+    Form1 form(fixture::metrics(15, 15));
+    QVERIFY(fixture::showAndWait(form));
+    form.mnuIstruzioni->trigger();
+    QWindow *window = form.windowHandle();
+    const QPoint at = fixture::centreOf(form, 9);
+    const QPoint twoHolesDown = fixture::centreOf(form, 23);
+
+    QTest::mousePress(window, Qt::MiddleButton, {}, at);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QCOMPARE(form.module().Sorgente, short(-1));
+    QVERIFY(form.Image1[37]->isHidden());
+
+    QTest::mouseMove(window, twoHolesDown);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, twoHolesDown);
+    QTest::mouseRelease(window, Qt::MiddleButton, {}, twoHolesDown);
+    QVERIFY(form.Image1[37]->isHidden());
+    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
+    QCOMPARE(fixture::shownPicture(form), fixture::classicStart);
 }
 
 void InstructionsTest::dragFromBelowThePanel_data()

@@ -57,6 +57,9 @@ public:
     ImageList ImageList1; // board pieces: 3 per board kind
     ImageList ImageList2; // the 32 diagrams of guided mode
 
+    // The slot that took the first press of the mouse gesture in progress, if any.
+    PictureSlot *gestureSlot = nullptr;
+
     // The client area, in twips (6096 x 5676 as laid out).
     float ClientWidth() const { return m_clientWidth; }
     float ClientHeight() const { return m_clientHeight; }

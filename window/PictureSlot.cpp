@@ -83,8 +83,15 @@ void PictureSlot::paintEvent(QPaintEvent *)
 
 // Qt gives the pressed slot an implicit grab: every move and the release reach
 // this same slot until the last button is up, with positions relative to it.
+// Qt drops that grab when the slot hides itself (the instructions picture does,
+// on a press), but the gesture still belongs to it: a further button pressed
+// before the last one is up must not start a drag on whatever lies beneath.
 void PictureSlot::mousePressEvent(QMouseEvent *event)
 {
+    if (event->buttons() == event->button())
+        m_form.gestureSlot = this;
+    else if (m_form.gestureSlot != this)
+        return;
     m_form.Image1_MouseDown(m_index, int(event->button()), int(event->modifiers()),
                             float(event->position().x()), float(event->position().y()));
 }
@@ -103,6 +110,8 @@ void PictureSlot::mouseMoveEvent(QMouseEvent *event)
 
 void PictureSlot::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (event->buttons() == Qt::NoButton)
+        m_form.gestureSlot = nullptr;
     m_form.Image1_MouseUp(m_index, int(event->button()), int(event->modifiers()),
                           float(event->position().x()), float(event->position().y()));
 }
