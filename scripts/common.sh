@@ -41,11 +41,13 @@ BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config
 TEST_PACKAGES=(qt6-qpa-plugins python3 xvfb xauth xdotool imagemagick x11-xserver-utils valgrind
                desktop-file-utils appstream librsvg2-bin dpkg-dev)
 
-# Configures and builds in the folder given, with any extra CMake arguments.
+# Configures and builds in the folder given, with any extra CMake arguments;
+# with BUILD_TARGET set, builds that target alone.
 build_in() {
     local dir=$1
     shift
     step "building in $dir"
     cmake -S "$ROOT" -B "$dir" "$@" >/dev/null || die "cmake configure failed in $dir"
-    cmake --build "$dir" -j "$(nproc)" || die "build failed in $dir"
+    cmake --build "$dir" -j "$(nproc)" ${BUILD_TARGET:+--target "$BUILD_TARGET"} \
+        || die "build failed in $dir"
 }
