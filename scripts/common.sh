@@ -39,7 +39,7 @@ BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config
 # the tools that drive and photograph it, python3 for the end-to-end scenarios, valgrind,
 # and the packaging checks' validators.
 TEST_PACKAGES=(qt6-qpa-plugins python3 xvfb xauth xdotool imagemagick x11-xserver-utils valgrind
-               desktop-file-utils appstream librsvg2-bin dpkg-dev)
+               desktop-file-utils appstream librsvg2-bin dpkg-dev file)
 
 # Configures and builds in the folder given, with any extra CMake arguments;
 # with BUILD_TARGET set, builds that target alone.
