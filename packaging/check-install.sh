@@ -56,8 +56,9 @@ desktop_value() {
 # missing <url type="homepage">, so that warning alone is turned into a note. appstream 0.16
 # (Debian 12) does not know the tag and refuses to override it, so it validates as it is.
 validate_appstream() {
-    appstreamcli validate --no-net "$1" && return 0
-    appstreamcli validate --no-net "$1" 2>&1 | grep -q 'url-homepage-missing' || return 1
+    local report
+    report=$(appstreamcli validate --no-net "$1" 2>&1) && return 0
+    grep -q url-homepage-missing <<<"$report" || { echo "$report"; return 1; }
     appstreamcli validate --no-net --override=url-homepage-missing=info "$1"
 }
 
