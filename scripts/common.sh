@@ -37,9 +37,9 @@ BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config
                 fonts-liberation fonts-crosextra-carlito)
 # What the tests run besides the build: the offscreen and xcb platforms, an X server and
 # the tools that drive and photograph it, python3 for the end-to-end scenarios, valgrind,
-# and the packaging checks' validators.
+# and the packaging checks' validators, Debian's package checker and man.
 TEST_PACKAGES=(qt6-qpa-plugins python3 xvfb xauth xdotool x11-utils imagemagick x11-xserver-utils
-               valgrind desktop-file-utils appstream librsvg2-bin dpkg-dev file)
+               valgrind desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian man-db)
 
 # Configures and builds in the folder given, with any extra CMake arguments;
 # with BUILD_TARGET set, builds that target alone.
