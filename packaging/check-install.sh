@@ -51,15 +51,16 @@ desktop_value() {
     sed -n "s/^$2=//p" "$1" | head -n 1
 }
 
-# Validates AppStream data strictly but for one finding. The game has no public home page yet,
-# and a made-up address would be worse than none: appstream 1.0 (Debian 13) warns about the
-# missing <url type="homepage">, so that warning alone is turned into a note. appstream 0.16
-# (Debian 12) does not know the tag and refuses to override it, so it validates as it is.
+# Validates the AppStream data installed under ROOT, as lintian does, strictly but for one
+# finding. The game has no public home page yet, and a made-up address would be worse than none:
+# appstream 1.0 (Debian 13) warns about the missing <url type="homepage">, so that warning alone
+# is turned into a note. appstream 0.16 (Debian 12) does not know the tag and refuses to
+# override it, so it validates as it is.
 validate_appstream() {
     local report
-    report=$(appstreamcli validate --no-net "$1" 2>&1) && return 0
+    report=$(appstreamcli validate-tree --no-net "$1" 2>&1) && return 0
     grep -q url-homepage-missing <<<"$report" || { echo "$report"; return 1; }
-    appstreamcli validate --no-net --override=url-homepage-missing=info "$1"
+    appstreamcli validate-tree --no-net --override=url-homepage-missing=info "$1"
 }
 
 # Everything a menu needs, under PREFIX (the installed /usr), with the program in PREFIX/BINDIR.
@@ -73,7 +74,7 @@ check_tree() {
     [ -f "$metainfo" ] || fail "no AppStream data share/metainfo/$app_id.metainfo.xml"
 
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
-    validate_appstream "$metainfo" >"$scratch/appstream.log" 2>&1 \
+    validate_appstream "${prefix%/usr}" >"$scratch/appstream.log" 2>&1 \
         || { cat "$scratch/appstream.log" >&2; fail "appstreamcli rejects the AppStream data"; }
 
     # The menu entry starts the installed program and finds its icon in the theme.
@@ -122,8 +123,12 @@ check_manual() {
 #   binary-has-unneeded-section .comment   cpack's strip keeps the compilers' version notes
 #   hardening-no-bindnow                   the usual lazy binding of Debian's default flags
 #   spelling-error-in-binary possibile     Italian, the language of the game
+# Debian 13's lintian also runs `appstreamcli validate-tree`, with no way to let the missing home
+# page through; validate_appstream runs that validation instead. Debian 12's has no such check.
 check_lintian() {
-    lintian --pedantic --fail-on error,warning "$1" >"$scratch/lintian.log" 2>&1 \
+    local skip=appstream-metadata-validation-failed suppress=()
+    lintian-explain-tags "$skip" >/dev/null 2>&1 && suppress=(--suppress-tags "$skip")
+    lintian --pedantic --fail-on error,warning "${suppress[@]}" "$1" >"$scratch/lintian.log" 2>&1 \
         || { cat "$scratch/lintian.log" >&2; fail "lintian rejects the package"; }
 }
 
