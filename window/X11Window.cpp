@@ -20,7 +20,7 @@ namespace {
 
 // A window manager that claims to answer a frame request but does not is
 // not waited for longer than this.
-constexpr int frameAnswerTimeoutMs = 1000;
+constexpr int frameAnswerTimeoutMs = 2000;
 
 // xcb replies are malloc'ed.
 template<typename T>
