@@ -51,11 +51,11 @@ desktop_value() {
     sed -n "s/^$2=//p" "$1" | head -n 1
 }
 
-# Validates the AppStream data installed under ROOT, as lintian does, strictly but for one
-# finding. The game has no public home page yet, and a made-up address would be worse than none:
-# appstream 1.0 (Debian 13) warns about the missing <url type="homepage">, so that warning alone
-# is turned into a note. appstream 0.16 (Debian 12) does not know the tag and refuses to
-# override it, so it validates as it is.
+# Validates the AppStream data installed under ROOT with `appstreamcli validate-tree` (which
+# Debian 13's lintian runs too), strictly but for one finding. The game has no public home page
+# yet, and a made-up address would be worse than none: appstream 1.0 (Debian 13) warns about the
+# missing <url type="homepage">, so that warning alone is turned into a note. appstream 0.16
+# (Debian 12) does not know the tag and refuses to override it, so it validates as it is.
 validate_appstream() {
     local report
     report=$(appstreamcli validate-tree --no-net "$1" 2>&1) && return 0
