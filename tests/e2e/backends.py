@@ -43,8 +43,15 @@ The interface (class Backend; see XvfbBackend for a complete one):
         a Shot of the whole screen, in screenshot pixels with shot.scale =
         scale; Shot.px() and friends take screen pixels.
 
+    listen()
+        starts counting the game's beeps as the player would hear them: the
+        X bell on X, the sound server's output on Wayland. Returns an ear
+        whose heard() lists the beeps heard so far, once every beep the game
+        has sounded until the call has had time to arrive.
+
 A back end realises the config's density its own way (on X: Xft.dpi in the
-X resources, and QT_ENABLE_HIGHDPI_SCALING=0 where config.scaling is off);
+X resources, and QT_ENABLE_HIGHDPI_SCALING=0 where config.scaling is off;
+on sway: the output scale);
 config.scale is the size of one designed pixel in screen pixels that the game
 must end up with. A new back end is named in SERVERS in peg_e2e.py and given
 its ctest runs in tests/CMakeLists.txt.
@@ -55,11 +62,19 @@ that needs such a thing names it in its checks, and runs only where it makes
 sense (see peg_e2e.py).
 """
 
+import array
 import ctypes
+import glob
+import json
 import os
+import pwd
 import select
+import shutil
 import signal
+import struct
 import subprocess
+import tempfile
+import threading
 import time
 
 
@@ -170,8 +185,8 @@ class Backend:
         self.game = None
         self.servers = []  # started in this order, stopped in the reverse
 
-    def spawn(self, argv, log, **options):
-        process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=self.logfile(log),
+    def spawn(self, argv, log, stdout=subprocess.DEVNULL, **options):
+        process = subprocess.Popen(argv, stdout=stdout, stderr=self.logfile(log),
                                    preexec_fn=die_with_parent, **options)
         return process
 
@@ -204,6 +219,8 @@ class XvfbBackend(Backend):
     screen = (1280, 1024)
 
     def start(self):
+        if self.config.output_scale != 1:
+            raise Failure("X has no output scale")
         self.start_xvfb()
         self.start_window_manager()
         env = dict(self.env, QT_QPA_PLATFORM="xcb")
@@ -281,6 +298,53 @@ class XvfbBackend(Backend):
                                    env=self.env, check=True, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL).stdout)
 
+    def listen(self):
+        return XBellEar(self.display)
+
+
+class XBellEar:
+    """Counts rings of the X bell: the server tells every client that asks
+    for XKB bell notices, on Xvfb too."""
+
+    USE_CORE_KEYBOARD = 0x100
+    BELL_NOTIFY, BELL_NOTIFY_MASK = 8, 1 << 8
+
+    def __init__(self, display):
+        x11 = self.x11 = ctypes.CDLL("libX11.so.6")
+        connection, number = ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)
+        x11.XOpenDisplay.restype = connection
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XkbQueryExtension.argtypes = [connection, number, number, number, number, number]
+        x11.XkbSelectEvents.argtypes = [connection, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XSync.argtypes = [connection, ctypes.c_int]
+        x11.XPending.argtypes = [connection]
+        x11.XNextEvent.argtypes = [connection, ctypes.c_char_p]
+        self.connection = x11.XOpenDisplay(display.encode())
+        if not self.connection:
+            raise Failure("cannot open display %s to hear the bell" % display)
+        opcode, event_base, error_base = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
+        major, minor = ctypes.c_int(1), ctypes.c_int(0)  # the XKB version this speaks
+        if not x11.XkbQueryExtension(self.connection, opcode, event_base, error_base,
+                                     major, minor):
+            raise Failure("the X server has no XKB: its bell cannot be heard")
+        self.event_base = event_base.value
+        x11.XkbSelectEvents(self.connection, self.USE_CORE_KEYBOARD, self.BELL_NOTIFY_MASK,
+                            self.BELL_NOTIFY_MASK)
+        self.rings = []
+
+    def heard(self):
+        # The game's requests reach the server in order: what the screen
+        # shows, the bell before it has rung. The round trip brings its notice.
+        self.x11.XSync(self.connection, 0)
+        event = ctypes.create_string_buffer(192)  # sizeof(XEvent)
+        while self.x11.XPending(self.connection):
+            self.x11.XNextEvent(self.connection, event)
+            kind, = struct.unpack_from("i", event.raw, 0)
+            xkb_kind, = struct.unpack_from("i", event.raw, 40)  # XkbAnyEvent.xkb_type
+            if kind == self.event_base and xkb_kind == self.BELL_NOTIFY:
+                self.rings.append("an X bell")
+        return list(self.rings)
+
 
 class WindowManagerBackend(XvfbBackend):
     """Xvfb under a reparenting window manager: openbox or xfwm4."""
@@ -317,3 +381,270 @@ class WindowManagerBackend(XvfbBackend):
         if "=" not in value:
             return (0, 0, 0, 0)
         return tuple(int(v) for v in value.split("=", 1)[1].split(","))
+
+
+class SwayBackend(Backend):
+    """The game natively on Wayland: a headless sway at the config's output
+    scale, driven by a virtual pointer (virtual_pointer.c, its path in
+    PEG_VIRTUAL_POINTER), photographed with grim. The game's beeps play into
+    a PulseAudio null sink of its own, which is recorded; with sound off there
+    is no sound server at all.
+
+    sway refuses to run as root, so it runs as nobody with a runtime folder
+    of its own; its clients reach it by the socket's absolute path. Screen
+    pixels are sway's logical pixels: at output scale 2 a screenshot has two
+    pixels for each."""
+
+    OUTPUT = (1280, 1024)  # the output's physical pixels
+    APP_ID = "org.pegondralo.PegOndralo"
+
+    def __init__(self, *args, sound=True):
+        super().__init__(*args)
+        if self.config.dpi != 96 or not self.config.scaling:
+            raise Failure("sway shows the game at 96 DPI with Qt's scaling, at an output scale")
+        self.scale = self.config.output_scale
+        self.screen = (self.OUTPUT[0] // self.scale, self.OUTPUT[1] // self.scale)
+        self.sound = sound
+        self.sway_runtime = None
+        self.ear = None
+
+    def start(self):
+        pointer_program = os.environ.get("PEG_VIRTUAL_POINTER")
+        if not pointer_program:
+            raise Failure("PEG_VIRTUAL_POINTER does not name the virtual pointer program")
+        self.sound_server = os.path.join(self.runtime, "pulse", "native")
+        if self.sound:
+            self.start_sound_server()
+        self.start_sway()
+        self.wayland_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                            "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime,
+                            "WAYLAND_DISPLAY": self.socket,
+                            # A pointer that draws nothing, as on X, where screenshots show none.
+                            "XCURSOR_PATH": self.cursors}
+        self.pointer = self.spawn([pointer_program, str(self.screen[0]), str(self.screen[1])],
+                                  "pointer.log", env=self.wayland_env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.servers.append(self.pointer)
+        self.pointer_answer("ready", "create a pointer")
+        # Never the desktop's own sound server nor the sound card: without
+        # ours, no sound at all.
+        self.start_game(dict(self.wayland_env, QT_QPA_PLATFORM="wayland",
+                             PULSE_SERVER="unix:" + self.sound_server, CANBERRA_DRIVER="pulse"))
+        poll_until("the game's window", self.node, interval=0.1)
+        # Until the window's first picture arrives, sway takes a press on it
+        # for a press on a title bar and moves the window.
+        poll_until("the game's window to be drawn", self.drawn, interval=0.1)
+
+    def start_sway(self):
+        # Outside the runtime folder: nobody may not enter that.
+        self.sway_runtime = tempfile.mkdtemp(prefix="peg-sway-")
+        as_nobody = []
+        if os.geteuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            os.chown(self.sway_runtime, nobody.pw_uid, nobody.pw_gid)
+            as_nobody = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
+                         "--clear-groups"]
+        self.cursors = self.blank_cursor_theme()
+        config = os.path.join(self.sway_runtime, "config")
+        with open(config, "w") as f:
+            # No title bar: sway adds it a moment after the window shows, moving the window.
+            f.write("xwayland disable\n"
+                    "default_floating_border none\n"
+                    "output HEADLESS-1 resolution %dx%d scale %d\n" % (self.OUTPUT + (self.scale,)))
+        os.chmod(config, 0o644)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.sway_runtime,
+               "XDG_RUNTIME_DIR": self.sway_runtime, "WLR_BACKENDS": "headless",
+               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
+               "XCURSOR_PATH": self.cursors}
+        sway = self.spawn(as_nobody + ["sway", "--config", config], "sway.log", env=env)
+        self.servers.append(sway)
+
+        def sockets():
+            if sway.poll() is not None:
+                raise Failure("sway exited with %s: %s" % (sway.returncode, self.log("sway.log")))
+            wayland = [path for path in glob.glob(os.path.join(self.sway_runtime, "wayland-*"))
+                       if not path.endswith(".lock")]
+            ipc = glob.glob(os.path.join(self.sway_runtime, "sway-ipc.*.sock"))
+            return wayland and ipc and (wayland[0], ipc[0])
+        self.socket, self.ipc = poll_until("sway's sockets", sockets)
+        poll_until("sway's output at scale %d" % self.scale, lambda: any(
+            output["name"] == "HEADLESS-1" and output["scale"] == self.scale
+            for output in self.swaymsg("get_outputs") or []))
+
+    def blank_cursor_theme(self):
+        """A cursor theme whose pointer is one transparent pixel; its folder."""
+        icons = os.path.join(self.sway_runtime, "icons")
+        cursors = os.path.join(icons, "default", "cursors")
+        os.makedirs(cursors)
+        image_type, nominal_size = 0xfffd0002, 24
+        image = struct.pack("<10I", 36, image_type, nominal_size, 1, 1, 1, 0, 0, 0, 0)
+        table = struct.pack("<3I", image_type, nominal_size, 28)
+        xcursor = b"Xcur" + struct.pack("<3I", 16, 0x10000, 1) + table + image
+        for name in ("default", "left_ptr"):  # what sway and Qt ask for
+            with open(os.path.join(cursors, name), "wb") as f:
+                f.write(xcursor)
+        for folder in (icons, os.path.dirname(cursors), cursors):
+            os.chmod(folder, 0o755)
+        return icons
+
+    def swaymsg(self, kind):
+        """sway's answer to an IPC query, or None while it cannot answer."""
+        answer = subprocess.run(["swaymsg", "--raw", "--type", kind], env={"SWAYSOCK": self.ipc},
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return json.loads(answer.stdout) if answer.returncode == 0 else None
+
+    def node(self):
+        """sway's tree node of the game's window, once it is shown."""
+        self.check_game()
+
+        def find(node):
+            if node.get("app_id") == self.APP_ID and node.get("visible"):
+                return node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = find(child)
+                if found:
+                    return found
+            return None
+        tree = self.swaymsg("get_tree")
+        return tree and find(tree)
+
+    def drawn(self):
+        shot = self.shot()
+        x, y, width, height = self.window()
+        return shot.px(x + width / 2, y + height / 2) != shot.px(0, 0, outside=None)
+
+    def window(self):
+        node = self.node()
+        if not node:
+            raise Failure("the game's window is gone")
+        outer, inner = node["rect"], node["window_rect"]
+        return (outer["x"] + inner["x"], outer["y"] + inner["y"], inner["width"], inner["height"])
+
+    def frame(self):
+        return self.window()  # sway draws no frame here: see the config
+
+    def pointer_answer(self, expected, what):
+        ready, _, _ = select.select([self.pointer.stdout], [], [], 30)
+        if not ready or self.pointer.stdout.readline() != expected.encode() + b"\n":
+            raise Failure("the virtual pointer did not %s: %s" % (what, self.log("pointer.log")))
+
+    def point(self, command):
+        self.pointer.stdin.write(command.encode() + b"\n")
+        self.pointer.stdin.flush()
+        self.pointer_answer("ok", command)
+
+    def move(self, x, y):
+        self.point("move %g %g" % (x, y))
+
+    def press(self, button):
+        self.point("press %d" % button)
+
+    def release(self, button):
+        self.point("release %d" % button)
+
+    def shot(self):
+        return Shot(subprocess.run(["grim", "-t", "ppm", "-"], env=self.wayland_env, check=True,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout,
+                    self.scale)
+
+    # -- the sound server
+
+    def start_sound_server(self):
+        """PulseAudio with a null sink, on a socket of its own, recorded from the start."""
+        home = os.path.dirname(self.sound_server)
+        os.mkdir(home, 0o700)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+               "XDG_RUNTIME_DIR": home, "XDG_CONFIG_HOME": home}
+        pulse = self.spawn(["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1",
+                            "--use-pid-file=no", "--disable-shm=yes", "--realtime=no",
+                            "--high-priority=no", "-L", "module-null-sink sink_name=peg",
+                            "-L", "module-native-protocol-unix auth-anonymous=1 socket="
+                            + self.sound_server], "pulseaudio.log", env=env)
+        self.servers.append(pulse)
+
+        def listening():
+            if pulse.poll() is not None:
+                raise Failure("PulseAudio exited with %s: %s"
+                              % (pulse.returncode, self.log("pulseaudio.log")))
+            return os.path.exists(self.sound_server)
+        poll_until("PulseAudio's socket", listening)
+        # The null sink renders up to 2 s ahead until a recorder asks for less:
+        # recording starts now, so that it runs by the time the game plays.
+        recorder = self.spawn(["parecord", "--latency-msec=20", "--device=peg.monitor", "--raw",
+                               "--format=s16le", "--channels=1", "--rate=%d" % SoundEar.RATE],
+                              "parecord.log", stdout=subprocess.PIPE,
+                              env=dict(env, PULSE_SERVER="unix:" + self.sound_server))
+        self.servers.append(recorder)
+        self.ear = SoundEar(recorder)
+
+    def listen(self):
+        if not self.ear:
+            raise Failure("no sound server to listen to")
+        poll_until("the sound server's recording to run", lambda: self.ear.seconds() > 0.1)
+        return self.ear.from_now()
+
+    def close(self):
+        super().close()
+        if self.sway_runtime:
+            shutil.rmtree(self.sway_runtime, ignore_errors=True)
+
+
+class SoundEar:
+    """What a recorder of the sound server hears: 16-bit mono samples, read
+    as they come. A beep is a burst of sound; the bell lasts a tenth of a
+    second and plays at a peak of about 0.3 of full scale."""
+
+    RATE = 44100
+    LOUD = 0.01      # peak, of full scale, that counts as sound: silence is 0
+    ONE_BELL = 0.35  # the theme's bell peaks at 0.30; two at once go higher
+    GAP = 0.5        # seconds of quiet that part two beeps
+    LATENCY = 1.0    # seconds a beep may take from the game to the recording
+
+    def __init__(self, recorder):
+        self.recorder = recorder
+        self.samples = bytearray()
+        self.start = 0
+        self.lock = threading.Lock()
+        threading.Thread(target=self.read, daemon=True).start()
+
+    def read(self):
+        while True:
+            chunk = os.read(self.recorder.stdout.fileno(), 65536)
+            if not chunk:
+                return
+            with self.lock:
+                self.samples += chunk
+
+    def seconds(self):
+        with self.lock:
+            return len(self.samples) / 2 / self.RATE
+
+    def from_now(self):
+        """Hears only what comes from now on."""
+        self.start = self.seconds()
+        return self
+
+    def heard(self):
+        """The bursts of sound since listening began, as "peak at second"."""
+        until = self.seconds() + self.LATENCY
+        poll_until("%g s more of recording" % self.LATENCY, lambda: self.seconds() >= until)
+        with self.lock:
+            first = int(self.start * self.RATE) * 2
+            samples = array.array("h", bytes(self.samples[first:len(self.samples) // 2 * 2]))
+        bursts = []
+        window = self.RATE // 100
+        for at in range(0, len(samples), window):
+            part = samples[at:at + window]
+            peak = max(max(part), -min(part)) / 32768
+            if peak <= self.LOUD:
+                continue
+            second = self.start + at / self.RATE
+            if bursts and second - bursts[-1][1] < self.GAP:
+                bursts[-1][1:] = [second, max(bursts[-1][2], peak)]
+            else:
+                bursts.append([second, second, peak])
+        for start, _, peak in bursts:
+            if peak > self.ONE_BELL:
+                raise Failure("the beep at %.2f s peaks at %.2f: more than one bell at once"
+                              % (start, peak))
+        return ["peak %.2f at %.2f s" % (peak, start) for start, _, peak in bursts]

@@ -6,7 +6,9 @@ real pointer events and judged from screenshots.
 
 Each run starts the server named (backends.py), the game on it at the
 density named, and plays one scenario (scenarios.py). Only the Python
-standard library and the server's own tools are used.
+standard library and the server's own tools are used. The sway servers also
+need PEG_VIRTUAL_POINTER: the path of the virtual pointer (virtual_pointer.c,
+built as tests/peg_virtual_pointer).
 """
 
 import argparse
@@ -19,22 +21,26 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from backends import Failure, WindowManagerBackend, XvfbBackend
+from backends import Failure, SwayBackend, WindowManagerBackend, XvfbBackend
 from scenarios import SCENARIOS, Player
 
 # dpi: the display's density; scaling: whether Qt's high-DPI scaling is on;
-# scale: the size of a designed pixel in screen pixels that the game must end up with.
-Config = collections.namedtuple("Config", "dpi scaling scale")
+# scale: the size of a designed pixel in screen pixels that the game must end up with;
+# output_scale: a compositor's output scale, physical pixels per screen pixel (X has none).
+Config = collections.namedtuple("Config", "dpi scaling scale output_scale", defaults=[1])
 CONFIGS = {
     "96dpi": Config(96, True, 1.0),
     "120dpi-scaled": Config(120, True, 1.25),
     "120dpi-unscaled": Config(120, False, 1.0),
+    "scale2": Config(96, True, 1.0, 2),
 }
 
 SERVERS = {
     "xvfb": XvfbBackend,
     "openbox": lambda *args: WindowManagerBackend("openbox", *args),
     "xfwm4": lambda *args: WindowManagerBackend("xfwm4", *args),
+    "sway": SwayBackend,
+    "sway-nosound": lambda *args: SwayBackend(*args, sound=False),
 }
 
 

@@ -579,12 +579,60 @@ def scenario_instructions(s):
     wait_board(s, BOARDS["Croce greca"][0], "the Greek cross, instructions closed", also=hidden)
 
 
+def scenario_sound(s):
+    """Each move made beeps once, as the player hears it (the back end's
+    ear); refused drops and jumps that guided mode ignores are silent."""
+    ear = s.backend.listen()
+
+    def beeps(count, when):
+        heard = ear.heard()
+        expect(len(heard) == count, "%d beeps %s, not %d: %s" % (len(heard), when, count, heard))
+
+    wait_board(s, CLASSIC, "the classic board")
+    beeps(0, "at start-up")
+    s.drag(13, s.hole_centre(CENTRE))
+    settle(s, "a drop three holes away refused", lambda shot: s.board(shot) == CLASSIC)
+    beeps(0, "after a refused drop")
+    s.drag(4, s.hole_centre(CENTRE))
+    wait_board(s, with_hole(CLASSIC, {4: ".", 9: ".", 16: "o"}), "a jump")
+    beeps(1, "after a jump")
+
+    s.click_menu(2, 3)  # "Soluzione": a fresh classic game
+    wait_board(s, CLASSIC, "guided mode", also=s.diagram_shown)
+    s.drag(4, s.hole_centre(CENTRE))
+    settle(s, "a jump ignored in guided mode", lambda shot: s.board(shot) == CLASSIC)
+    beeps(1, "after a jump that guided mode ignores")
+    start, _, end = SOLUTION[0]
+    s.drag(start, s.hole_centre(end))
+    wait_board(s, solution_position(1), "move 1 of the solution")
+    beeps(2, "after the first move of the solution")
+
+
+def scenario_nosound(s):
+    """Without a sound server the game plays on as ever: no dialog, and not
+    a word on its output for the beeps it cannot sound."""
+    wait_board(s, CLASSIC, "the classic board")
+    said = s.backend.log("game.log")
+    board = with_hole(CLASSIC, {4: ".", 9: ".", 16: "o"})
+    s.drag(4, s.hole_centre(CENTRE))
+    wait_board(s, board, "the first jump")
+    s.drag(28, s.hole_centre(CENTRE))
+    settle(s, "a drop on a peg refused", lambda shot: s.board(shot) == board)
+    board = with_hole(board, {11: ".", 10: ".", 9: "o"})
+    s.drag(11, s.hole_centre(9))
+    wait_board(s, board, "the second jump")
+    expect(s.backend.log("game.log") == said,
+           "the game wrote while it played:\n%s" % s.backend.log("game.log")[len(said):])
+
+
 SCENARIOS = {
     "startup": scenario_startup,
     "freeplay": scenario_freeplay,
     "boards": scenario_boards,
     "solution": scenario_solution,
     "instructions": scenario_instructions,
+    "sound": scenario_sound,
+    "nosound": scenario_nosound,
 }
 
 
