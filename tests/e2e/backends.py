@@ -43,12 +43,6 @@ The interface (class Backend; see XvfbBackend for a complete one):
         a Shot of the whole screen, in screenshot pixels with shot.scale =
         scale; Shot.px() and friends take screen pixels.
 
-    listen()
-        starts counting the game's beeps as the player would hear them: the
-        X bell on X, the sound server's output on Wayland. Returns an ear
-        whose heard() lists the beeps heard so far, once every beep the game
-        has sounded until the call has had time to arrive.
-
 A back end realises the config's density its own way (on X: Xft.dpi in the
 X resources, and QT_ENABLE_HIGHDPI_SCALING=0 where config.scaling is off;
 on sway: the output scale);
@@ -298,53 +292,6 @@ class XvfbBackend(Backend):
                                    env=self.env, check=True, stdout=subprocess.PIPE,
                                    stderr=subprocess.DEVNULL).stdout)
 
-    def listen(self):
-        return XBellEar(self.display)
-
-
-class XBellEar:
-    """Counts rings of the X bell: the server tells every client that asks
-    for XKB bell notices, on Xvfb too."""
-
-    USE_CORE_KEYBOARD = 0x100
-    BELL_NOTIFY, BELL_NOTIFY_MASK = 8, 1 << 8
-
-    def __init__(self, display):
-        x11 = self.x11 = ctypes.CDLL("libX11.so.6")
-        connection, number = ctypes.c_void_p, ctypes.POINTER(ctypes.c_int)
-        x11.XOpenDisplay.restype = connection
-        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        x11.XkbQueryExtension.argtypes = [connection, number, number, number, number, number]
-        x11.XkbSelectEvents.argtypes = [connection, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
-        x11.XSync.argtypes = [connection, ctypes.c_int]
-        x11.XPending.argtypes = [connection]
-        x11.XNextEvent.argtypes = [connection, ctypes.c_char_p]
-        self.connection = x11.XOpenDisplay(display.encode())
-        if not self.connection:
-            raise Failure("cannot open display %s to hear the bell" % display)
-        opcode, event_base, error_base = ctypes.c_int(), ctypes.c_int(), ctypes.c_int()
-        major, minor = ctypes.c_int(1), ctypes.c_int(0)  # the XKB version this speaks
-        if not x11.XkbQueryExtension(self.connection, opcode, event_base, error_base,
-                                     major, minor):
-            raise Failure("the X server has no XKB: its bell cannot be heard")
-        self.event_base = event_base.value
-        x11.XkbSelectEvents(self.connection, self.USE_CORE_KEYBOARD, self.BELL_NOTIFY_MASK,
-                            self.BELL_NOTIFY_MASK)
-        self.rings = []
-
-    def heard(self):
-        # The game's requests reach the server in order: what the screen
-        # shows, the bell before it has rung. The round trip brings its notice.
-        self.x11.XSync(self.connection, 0)
-        event = ctypes.create_string_buffer(192)  # sizeof(XEvent)
-        while self.x11.XPending(self.connection):
-            self.x11.XNextEvent(self.connection, event)
-            kind, = struct.unpack_from("i", event.raw, 0)
-            xkb_kind, = struct.unpack_from("i", event.raw, 40)  # XkbAnyEvent.xkb_type
-            if kind == self.event_base and xkb_kind == self.BELL_NOTIFY:
-                self.rings.append("an X bell")
-        return list(self.rings)
-
 
 class WindowManagerBackend(XvfbBackend):
     """Xvfb under a reparenting window manager: openbox or xfwm4."""
@@ -393,7 +340,11 @@ class SwayBackend(Backend):
     sway refuses to run as root, so it runs as nobody with a runtime folder
     of its own; its clients reach it by the socket's absolute path. Screen
     pixels are sway's logical pixels: at output scale 2 a screenshot has two
-    pixels for each."""
+    pixels for each.
+
+    Besides the common interface: bells(), the beeps heard in the recording
+    since the game started, once every beep sounded until the call has had
+    time to arrive there."""
 
     OUTPUT = (1280, 1024)  # the output's physical pixels
     APP_ID = "org.pegondralo.PegOndralo"
@@ -406,7 +357,7 @@ class SwayBackend(Backend):
         self.screen = (self.OUTPUT[0] // self.scale, self.OUTPUT[1] // self.scale)
         self.sound = sound
         self.sway_runtime = None
-        self.ear = None
+        self.recording = None
 
     def start(self):
         pointer_program = os.environ.get("PEG_VIRTUAL_POINTER")
@@ -571,17 +522,17 @@ class SwayBackend(Backend):
         # The null sink renders up to 2 s ahead until a recorder asks for less:
         # recording starts now, so that it runs by the time the game plays.
         recorder = self.spawn(["parecord", "--latency-msec=20", "--device=peg.monitor", "--raw",
-                               "--format=s16le", "--channels=1", "--rate=%d" % SoundEar.RATE],
+                               "--format=s16le", "--channels=1", "--rate=%d" % Recording.RATE],
                               "parecord.log", stdout=subprocess.PIPE,
                               env=dict(env, PULSE_SERVER="unix:" + self.sound_server))
         self.servers.append(recorder)
-        self.ear = SoundEar(recorder)
+        self.recording = Recording(recorder)
+        poll_until("the sound server's recording to run", lambda: self.recording.seconds() > 0)
 
-    def listen(self):
-        if not self.ear:
-            raise Failure("no sound server to listen to")
-        poll_until("the sound server's recording to run", lambda: self.ear.seconds() > 0.1)
-        return self.ear.from_now()
+    def bells(self):
+        if not self.recording:
+            raise Failure("no sound server to hear the bell from")
+        return len(self.recording.beeps())
 
     def close(self):
         super().close()
@@ -589,7 +540,7 @@ class SwayBackend(Backend):
             shutil.rmtree(self.sway_runtime, ignore_errors=True)
 
 
-class SoundEar:
+class Recording:
     """What a recorder of the sound server hears: 16-bit mono samples, read
     as they come. A beep is a burst of sound; the bell lasts a tenth of a
     second and plays at a peak of about 0.3 of full scale."""
@@ -603,7 +554,6 @@ class SoundEar:
     def __init__(self, recorder):
         self.recorder = recorder
         self.samples = bytearray()
-        self.start = 0
         self.lock = threading.Lock()
         threading.Thread(target=self.read, daemon=True).start()
 
@@ -619,26 +569,21 @@ class SoundEar:
         with self.lock:
             return len(self.samples) / 2 / self.RATE
 
-    def from_now(self):
-        """Hears only what comes from now on."""
-        self.start = self.seconds()
-        return self
-
-    def heard(self):
-        """The bursts of sound since listening began, as "peak at second"."""
+    def beeps(self):
+        """(second, peak) of each burst of sound so far, once the recording
+        has run LATENCY seconds past the call."""
         until = self.seconds() + self.LATENCY
         poll_until("%g s more of recording" % self.LATENCY, lambda: self.seconds() >= until)
         with self.lock:
-            first = int(self.start * self.RATE) * 2
-            samples = array.array("h", bytes(self.samples[first:len(self.samples) // 2 * 2]))
-        bursts = []
+            samples = array.array("h", bytes(self.samples[:len(self.samples) // 2 * 2]))
+        bursts = []  # [first second, last second, peak]
         window = self.RATE // 100
         for at in range(0, len(samples), window):
             part = samples[at:at + window]
             peak = max(max(part), -min(part)) / 32768
             if peak <= self.LOUD:
                 continue
-            second = self.start + at / self.RATE
+            second = at / self.RATE
             if bursts and second - bursts[-1][1] < self.GAP:
                 bursts[-1][1:] = [second, max(bursts[-1][2], peak)]
             else:
@@ -647,4 +592,4 @@ class SoundEar:
             if peak > self.ONE_BELL:
                 raise Failure("the beep at %.2f s peaks at %.2f: more than one bell at once"
                               % (start, peak))
-        return ["peak %.2f at %.2f s" % (peak, start) for start, _, peak in bursts]
+        return [(start, peak) for start, _, peak in bursts]

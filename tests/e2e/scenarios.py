@@ -580,13 +580,12 @@ def scenario_instructions(s):
 
 
 def scenario_sound(s):
-    """Each move made beeps once, as the player hears it (the back end's
-    ear); refused drops and jumps that guided mode ignores are silent."""
-    ear = s.backend.listen()
-
+    """Each move made beeps once, as the player hears it from the sound
+    server; refused drops and jumps that guided mode ignores are silent.
+    A beep may take a while to be heard: each count waits for that."""
     def beeps(count, when):
-        heard = ear.heard()
-        expect(len(heard) == count, "%d beeps %s, not %d: %s" % (len(heard), when, count, heard))
+        heard = s.backend.bells()
+        expect(heard == count, "%d beeps %s, not %d" % (heard, when, count))
 
     wait_board(s, CLASSIC, "the classic board")
     beeps(0, "at start-up")
