@@ -41,10 +41,10 @@ RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesk
 # What the tests run besides the build and the game: an X server and the tools that drive and
 # photograph it; a headless Wayland compositor, its screenshot tool and the Wayland headers of
 # the virtual pointer; a sound server with its recorder; python3 for the end-to-end scenarios,
-# valgrind, and the packaging checks' validators.
+# valgrind, and the packaging checks' validators, Debian's package checker and man.
 TEST_PACKAGES=(python3 xvfb xauth xdotool imagemagick x11-xserver-utils
                sway grim libwayland-dev pulseaudio pulseaudio-utils valgrind
-               desktop-file-utils appstream librsvg2-bin dpkg-dev file)
+               desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian man-db)
 
 # Configures and builds in the folder given, with any extra CMake arguments;
 # with BUILD_TARGET set, builds that target alone.
