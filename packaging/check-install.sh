@@ -178,7 +178,7 @@ deb)
     [ "$(dpkg-deb -f "$deb" Package)" = peg-ondralo ] || fail "the package is not named peg-ondralo"
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
     depends=$(dpkg-deb -f "$deb" Depends)
-    for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins qt6-wayland \
+    for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins qt6-wayland libcanberra0 \
                    libcanberra-pulse sound-theme-freedesktop fonts-liberation fonts-crosextra-carlito; do
         [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package: $depends"
     done
