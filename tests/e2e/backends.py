@@ -527,7 +527,6 @@ class SwayBackend(Backend):
                               env=dict(env, PULSE_SERVER="unix:" + self.sound_server))
         self.servers.append(recorder)
         self.recording = Recording(recorder)
-        poll_until("the sound server's recording to run", lambda: self.recording.seconds() > 0)
 
     def bells(self):
         if not self.recording:
@@ -570,8 +569,9 @@ class Recording:
             return len(self.samples) / 2 / self.RATE
 
     def beeps(self):
-        """(second, peak) of each burst of sound so far, once the recording
-        has run LATENCY seconds past the call."""
+        """(second, peak) of each burst of sound so far, once LATENCY seconds
+        more have arrived: the last sound in the recording is always at most
+        a few hundredths of a second old, whatever its start missed."""
         until = self.seconds() + self.LATENCY
         poll_until("%g s more of recording" % self.LATENCY, lambda: self.seconds() >= until)
         with self.lock:
