@@ -146,7 +146,7 @@ check_window() {
     # The board is drawn right after the window shows; give it a moment.
     local pegs=0
     for tries in $(seq 20); do
-        import -window "$window" "$scratch/window.png" 2>/dev/null || true
+        import -silent -window "$window" "$scratch/window.png" 2>/dev/null || true
         if [ -s "$scratch/window.png" ]; then
             # Green pegs become white blobs; count the blobs the size of a peg.
             pegs=$(convert "$scratch/window.png" -colorspace sRGB \

@@ -4,6 +4,7 @@
 #include "board/Module1.h"
 #include "window/Bell.h"
 #include "window/ScreenMetrics.h"
+#include "window/X11Window.h"
 
 #include <QMainWindow>
 #include <array>
@@ -65,7 +66,8 @@ public:
     float ClientWidth() const { return m_clientWidth; }
     float ClientHeight() const { return m_clientHeight; }
     void setClientSize(float widthTwips, float heightTwips);
-    // Centres the whole window, frame and menu bar included, on its screen.
+    // Centres the whole window, frame and menu bar included, on its screen;
+    // before the window is first shown, the frame is the one it will get.
     void centreOnScreen();
 
     // The system beep; beeped() tells whoever listens that it sounded.
@@ -90,8 +92,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void keepOwnSize();
     void createSlots();
     void createLabels();
     void createMenus();
@@ -103,4 +108,5 @@ private:
     bool m_started = false;
     Bell m_bell;
     Module1 m_module{*this};
+    X11Window m_x11{*this};
 };

@@ -6,9 +6,7 @@ real pointer events and judged from screenshots.
 
 Each run starts the server named (backends.py), the game on it at the
 density named, and plays one scenario (scenarios.py). Only the Python
-standard library and the server's own tools are used. The sway servers also
-need PEG_VIRTUAL_POINTER: the path of the virtual pointer (virtual_pointer.c,
-built as tests/peg_virtual_pointer).
+standard library and the server's own tools are used.
 """
 
 import argparse
@@ -44,7 +42,7 @@ SERVERS = {
 }
 
 
-def run(game, config, server, artifacts, scenario):
+def run(game, config, server, artifacts, scenario, bell_counter, virtual_pointer):
     runtime = tempfile.mkdtemp(prefix="peg-e2e-")
     logs = []
 
@@ -52,7 +50,8 @@ def run(game, config, server, artifacts, scenario):
         f = open(os.path.join(runtime, name), "w")
         logs.append(f)
         return f
-    backend = SERVERS[server](game, CONFIGS[config], runtime, logfile)
+    backend = SERVERS[server](game, CONFIGS[config], runtime, logfile, bell_counter,
+                              virtual_pointer)
     try:
         backend.start()
         SCENARIOS[scenario](Player(backend, CONFIGS[config], artifacts))
@@ -69,6 +68,9 @@ def main():
     parser.add_argument("--config", required=True, choices=sorted(CONFIGS))
     parser.add_argument("--server", default="xvfb", choices=sorted(SERVERS))
     parser.add_argument("--artifacts", help="folder for screenshots of failures")
+    parser.add_argument("--bell-counter", help="the xbell_counter executable, to count X bells")
+    parser.add_argument("--virtual-pointer",
+                        help="the peg_virtual_pointer executable, the pointer on sway")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
     # ctest stops a test with SIGTERM on time-out: clean up as on any other exit.
@@ -77,7 +79,9 @@ def main():
     artifacts = args.artifacts and os.path.join(
         args.artifacts, "-".join([args.scenario, args.config, args.server]))
     try:
-        run(os.path.abspath(args.game), args.config, args.server, artifacts, args.scenario)
+        run(os.path.abspath(args.game), args.config, args.server, artifacts, args.scenario,
+            args.bell_counter and os.path.abspath(args.bell_counter),
+            args.virtual_pointer and os.path.abspath(args.virtual_pointer))
     except (Failure, subprocess.CalledProcessError) as failure:
         print("FAIL %s at %s: %s" % (args.scenario, where, failure), file=sys.stderr)
         return 1
