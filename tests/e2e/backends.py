@@ -560,6 +560,7 @@ class SwayBackend(Backend):
         return tree and find(tree)
 
     def drawn(self):
+        """Whether the window shows its picture: before, the desktop shows through."""
         shot = self.shot()
         x, y, width, height = self.window()
         return shot.px(x + width / 2, y + height / 2) != shot.px(0, 0, outside=None)
@@ -670,8 +671,8 @@ class Recording:
 
     def beeps(self):
         """(second, peak) of each burst of sound so far, once LATENCY seconds
-        more have arrived: the last sound in the recording is always at most
-        a few hundredths of a second old, whatever its start missed."""
+        more have arrived: the recorder passes on what the sink plays within a
+        few hundredths of a second, so a beep sounded before the call is in."""
         until = self.seconds() + self.LATENCY
         poll_until("%g s more of recording" % self.LATENCY, lambda: self.seconds() >= until)
         with self.lock:
