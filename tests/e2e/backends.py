@@ -1,0 +1,319 @@
+"""Display servers for the end-to-end scenarios.
+
+A back end starts one display server and the game on it, and is the only way
+the scenarios reach either. Scenarios never name a server: adding a server
+means adding a back end here, not copying a scenario.
+
+The interface (class Backend; see XvfbBackend for a complete one):
+
+    Backend(game, config, runtime, logfile)
+        nothing started yet. game is the executable's path; config a Config
+        (the density to show the game at); runtime a private 0700 folder for
+        the server's sockets, HOME and XDG_RUNTIME_DIR; logfile(name) opens a
+        log file there that the caller closes.
+    start()
+        starts the server at the config's density, then the game, and returns
+        once the game's window is shown where it will stay (no later move by
+        a window manager). Raises Failure if anything does not come up.
+    close()
+        stops the game, then the server; safe after a failed or partial start.
+    game
+        the game's subprocess.Popen: whether it is still running, exit code.
+    screen
+        (width, height) of the screen, in screen pixels.
+    scale
+        screenshot pixels per screen pixel: 1 on X; 2 where a compositor
+        renders at an output scale of 2. Everything else in this interface is
+        in screen pixels (the pointer's coordinates), never in screenshot
+        pixels.
+    window()
+        (x, y, width, height) of the game window's own area, frame excluded:
+        the menu bar and the board below it, in screen pixels, as the server
+        reports it now.
+    frame()
+        (x, y, width, height) of the window with the frame a window manager
+        put around it; the same as window() where there is no frame.
+    move(x, y)
+        moves the pointer to screen pixel (x, y), returning once the server
+        has it.
+    press(button), release(button)
+        presses or releases mouse button 1 (left), 2 (middle) or 3 (right)
+        where the pointer is.
+    shot()
+        a Shot of the whole screen, in screenshot pixels with shot.scale =
+        scale; Shot.px() and friends take screen pixels.
+
+A back end realises the config's density its own way (on X: Xft.dpi in the
+X resources, and QT_ENABLE_HIGHDPI_SCALING=0 where config.scaling is off);
+config.scale is the size of one designed pixel in screen pixels that the game
+must end up with. A new back end is named in SERVERS in peg_e2e.py and given
+its ctest runs in tests/CMakeLists.txt.
+
+What a server adds of its own (window-manager requests, closing the window
+from outside, counting bells) is in the back end that has it; a scenario
+that needs such a thing names it in its checks, and runs only where it makes
+sense (see peg_e2e.py).
+"""
+
+import ctypes
+import os
+import select
+import signal
+import subprocess
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+class Shot:
+    """A screenshot: 8-bit RGB rows as one bytes object. Coordinates given to
+    its methods are screen pixels; scale says how many screenshot pixels one
+    of them spans."""
+
+    def __init__(self, ppm, scale=1):
+        magic, size, maxval, self.data = ppm.split(b"\n", 3)
+        if magic != b"P6" or maxval != b"255":
+            raise Failure("unexpected screenshot format %r %r" % (magic, maxval))
+        self.pixel_width, self.pixel_height = map(int, size.split())
+        self.scale = scale
+        self.width, self.height = int(self.pixel_width / scale), int(self.pixel_height / scale)
+        self.ppm = ppm
+
+    def px(self, x, y, outside=(224, 224, 224)):
+        x, y = int(round(x * self.scale)), int(round(y * self.scale))
+        if not (0 <= x < self.pixel_width and 0 <= y < self.pixel_height):
+            return outside
+        i = (y * self.pixel_width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def mean(self, x, y, radius=2):
+        pixels = [self.px(x + dx, y + dy)
+                  for dx in range(-radius, radius + 1) for dy in range(-radius, radius + 1)]
+        return tuple(sum(p[k] for p in pixels) / len(pixels) for k in range(3))
+
+    def changed_box(self, before, top):
+        """(left, top, right, bottom) of what changed since the shot before,
+        below screen row top, or ()."""
+        width = self.pixel_width * 3
+        left, right, first, last = self.pixel_width, -1, None, None
+        for y in range(int(top * self.scale), self.pixel_height):
+            a = before.data[y * width:(y + 1) * width]
+            b = self.data[y * width:(y + 1) * width]
+            if a == b:
+                continue
+            # The first and last differing bytes by halving: fast on long equal stretches.
+            lo, hi = 0, len(a)
+            while hi - lo > 1:
+                mid = (lo + hi) // 2
+                if a[:mid] == b[:mid]:
+                    lo = mid
+                else:
+                    hi = mid
+            lo2, hi2 = 0, len(a)
+            while hi2 - lo2 > 1:
+                mid = (lo2 + hi2) // 2
+                if a[mid:] == b[mid:]:
+                    hi2 = mid
+                else:
+                    lo2 = mid
+            left, right = min(left, lo // 3), max(right, lo2 // 3)
+            first = y if first is None else first
+            last = y
+        if first is None:
+            return ()
+        s = self.scale
+        return (int(left / s), int(first / s), int((right + 1) / s + 0.999),
+                int((last + 1) / s + 0.999))
+
+
+def die_with_parent():
+    # If the test is killed outright, take the servers and the game along.
+    libc = ctypes.CDLL("libc.so.6", use_errno=True)
+    libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def stop(process):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def poll_until(what, condition, timeout=30, interval=0.05):
+    """condition()'s first true result, polled until timeout seconds; Failure after."""
+    deadline = time.time() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.time() > deadline:
+            raise Failure("timed out waiting for %s" % what)
+        time.sleep(interval)
+
+
+class Backend:
+    """What every back end shares: its processes and their logs."""
+
+    scale = 1
+
+    def __init__(self, game, config, runtime, logfile):
+        self.game_path = game
+        self.config = config
+        self.runtime = runtime
+        self.logfile = logfile
+        self.game = None
+        self.servers = []  # started in this order, stopped in the reverse
+
+    def spawn(self, argv, log, **options):
+        process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=self.logfile(log),
+                                   preexec_fn=die_with_parent, **options)
+        return process
+
+    def log(self, name):
+        try:
+            with open(os.path.join(self.runtime, name)) as f:
+                return f.read().strip()
+        except OSError:
+            return ""
+
+    def start_game(self, env):
+        self.game = self.spawn([self.game_path], "game.log", env=env)
+
+    def check_game(self):
+        """Raises Failure if the game has ended."""
+        if self.game.poll() is not None:
+            raise Failure("the game exited with %s: %s" % (self.game.returncode,
+                                                            self.log("game.log")))
+
+    def close(self):
+        stop(self.game)
+        for process in reversed(self.servers):
+            stop(process)
+
+
+class XvfbBackend(Backend):
+    """A bare Xvfb, no window manager: the window has no frame and is never
+    active. The DPI is loaded into the X resources, where Qt reads it."""
+
+    screen = (1280, 1024)
+
+    def start(self):
+        self.start_xvfb()
+        self.start_window_manager()
+        env = dict(self.env, QT_QPA_PLATFORM="xcb")
+        if not self.config.scaling:
+            env["QT_ENABLE_HIGHDPI_SCALING"] = "0"
+        self.start_game(env)
+        self.window_id = self.find_window()
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        xvfb = self.spawn(["Xvfb", "-displayfd", str(write_end),
+                           "-screen", "0", "%dx%dx24" % self.screen, "-nolisten", "tcp", "-noreset"],
+                          "xvfb.log", pass_fds=(write_end,))
+        self.servers.append(xvfb)
+        os.close(write_end)
+        number = b""
+        deadline = time.time() + 30
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.time()))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                os.close(read_end)
+                raise Failure("Xvfb did not report a display: %s" % self.log("xvfb.log"))
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": self.display,
+                    "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime}
+        self.x("xrdb", "-nocpp", "-merge", input=b"Xft.dpi: %d\n" % self.config.dpi)
+
+    def start_window_manager(self):
+        pass
+
+    def x(self, *args, input=None, check=True):
+        """Runs an X client on this server; its output."""
+        return subprocess.run(list(args), env=self.env, check=check, input=input,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
+
+    def find_window(self):
+        def shown():
+            self.check_game()
+            return self.x("xdotool", "search", "--onlyvisible", "--name", "^peg ondralo$",
+                          check=False).split()
+        return poll_until("a window named \"peg ondralo\"", shown, interval=0.1)[0]
+
+    def window(self):
+        info = {}
+        for line in self.x("xwininfo", "-id", self.window_id).splitlines():
+            key, _, value = line.strip().partition(":")
+            info[key] = value.strip()
+        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                int(info["Width"]), int(info["Height"]))
+
+    def frame_extents(self):
+        """(left, right, top, bottom) of the frame around the window."""
+        return (0, 0, 0, 0)
+
+    def frame(self):
+        x, y, width, height = self.window()
+        left, right, top, bottom = self.frame_extents()
+        return (x - left, y - top, width + left + right, height + top + bottom)
+
+    def move(self, x, y):
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+
+    def press(self, button):
+        self.x("xdotool", "mousedown", str(button))
+
+    def release(self, button):
+        self.x("xdotool", "mouseup", str(button))
+
+    def shot(self):
+        # -silent: without it import rings the X bell.
+        return Shot(subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"],
+                                   env=self.env, check=True, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL).stdout)
+
+
+class WindowManagerBackend(XvfbBackend):
+    """Xvfb under a reparenting window manager: openbox or xfwm4."""
+
+    COMMANDS = {
+        "openbox": ["openbox", "--sm-disable"],
+        # xfwm4 wants a session bus; no compositing on Xvfb.
+        "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off"],
+    }
+
+    def __init__(self, manager, *args):
+        super().__init__(*args)
+        self.manager = manager
+
+    def start_window_manager(self):
+        self.servers.append(self.spawn(self.COMMANDS[self.manager], "wm.log", env=self.env))
+
+        def managing():
+            if self.servers[-1].poll() is not None:
+                raise Failure("%s exited: %s" % (self.manager, self.log("wm.log")))
+            return "window id #" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                           check=False)
+        poll_until("%s to manage the screen" % self.manager, managing)
+
+    def find_window(self):
+        window = super().find_window()
+        # Shown is not yet managed: wait until the manager has framed it.
+        poll_until("%s to frame the window" % self.manager,
+                   lambda: "=" in self.x("xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False))
+        return window
+
+    def frame_extents(self):
+        value = self.x("xprop", "-id", self.window_id, "_NET_FRAME_EXTENTS", check=False)
+        if "=" not in value:
+            return (0, 0, 0, 0)
+        return tuple(int(v) for v in value.split("=", 1)[1].split(","))
