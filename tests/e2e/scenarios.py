@@ -15,6 +15,10 @@ import time
 
 from backends import Failure
 
+# Seconds to wait for what the game shows next. Passing runs never wait this
+# long; a busy machine can take many seconds to answer an event.
+WAIT = 60
+
 # ---------------------------------------------------------------- the game
 
 # The designed layout, in pixels at 12 twips per pixel.
@@ -137,7 +141,6 @@ def runs(flags, merge):
     return [tuple(run) for run in found]
 
 
-
 # ---------------------------------------------------------------- the player
 
 class Player:
@@ -217,18 +220,33 @@ class Player:
         self.backend.check_game()
         return self.backend.shot()
 
-    def wait(self, what, test, timeout=20):
-        """The first screenshot on which test(shot) holds; fails after timeout seconds."""
+    def poll(self, test, timeout):
+        """(holds, shot): the first screenshot on which test(shot) holds, or
+        the last one taken when timeout seconds have passed. Polls quickly at
+        first, then less often, so that a long wait leaves the machine to the
+        game."""
         deadline = time.time() + timeout
+        interval = 0.05
         while True:
             shot = self.shot()
             if test(shot):
-                return shot
+                return True, shot
             if time.time() > deadline:
-                self.save(shot, what)
-                raise Failure("timed out waiting for %s; board seen:\n%s"
-                              % (what, "\n".join("  |%s|" % row for row in self.board(shot))))
-            time.sleep(0.05)
+                return False, shot
+            time.sleep(interval)
+            interval = min(0.5, interval * 1.5)
+
+    def wait(self, what, test, timeout=WAIT):
+        """The first screenshot on which test(shot) holds; fails after timeout seconds."""
+        holds, shot = self.poll(test, timeout)
+        if not holds:
+            self.timed_out(shot, what)
+        return shot
+
+    def timed_out(self, shot, what):
+        self.save(shot, what)
+        raise Failure("timed out waiting for %s; board seen:\n%s"
+                      % (what, "\n".join("  |%s|" % row for row in self.board(shot))))
 
     def save(self, shot, what):
         if not self.artifacts:
@@ -324,7 +342,7 @@ class Player:
             found[:] = self.menu_entries(shot)
             return len(found) == count
         try:
-            self.wait("%d captions in the menu bar" % count, settled, timeout=10)
+            self.wait("%d captions in the menu bar" % count, settled)
         except Failure as failure:
             raise Failure("%s (found %d: %s)" % (failure, len(found), found))
         return found
@@ -337,26 +355,66 @@ class Player:
 
     def choose_board(self, name, entries_now):
         """Opens "Ricomincia" (the second caption) and clicks entry name of its menu."""
-        before = self.shot()
-        left, right = self.menu_bar(entries_now)[1]
-        self.click(((left + right) / 2, (self.wy + self.cy) / 2))
-        box = []
-
-        def opened(shot):
-            box[:] = shot.changed_box(before, int(self.cy))
-            return bool(box) and len(self.popup_lines(shot, box)) == len(RICOMINCIA)
-        shot = self.wait("the \"Ricomincia\" menu to open", opened, timeout=10)
-        lines = self.popup_lines(shot, box)
-        top, bottom = lines[RICOMINCIA.index(name)]
-        self.click(((box[0] + box[2]) / 2, (top + bottom) / 2))
+        caption = self.menu_bar(entries_now)[1]
+        top, bottom = self.open_menu(caption, len(RICOMINCIA))[RICOMINCIA.index(name)]
+        self.click((caption[0] + 40 * self.scale, (top + bottom) / 2))
         self.move_pointer_away()
 
-    @staticmethod
-    def popup_lines(shot, box):
-        """(top, bottom) rows of each line of text inside box."""
-        x0, y0, x1, y1 = box
-        rows = [any(dark(shot.px(x, y)) for x in range(x0 + 3, x1 - 3)) for y in range(y0, y1)]
-        return [(y0 + a, y0 + b) for a, b in runs(rows, 2)]
+    def open_menu(self, caption, entries):
+        """Clicks caption, a menu-bar caption that opens a menu, and returns the
+        (top, bottom) screen rows of the menu's entries once all of them show.
+        If no menu comes up, the click is made again, waiting longer each
+        time: a busy machine may be slow to answer, and a click while the
+        menu is coming up would close it again."""
+        self.wait("no menu open", lambda shot: not self.menu_open(shot, caption))
+        found = []
+
+        def opened(shot):
+            found[:] = self.menu_lines(shot, caption)
+            return len(found) == entries
+        deadline = time.time() + 2 * WAIT
+        patience = 5
+        click = True
+        while True:
+            if click:
+                self.click(((caption[0] + caption[1]) / 2, (self.wy + self.cy) / 2))
+            holds, shot = self.poll(opened, patience)
+            if holds:
+                return found
+            if time.time() > deadline:
+                self.timed_out(shot, "a menu with %d entries" % entries)
+            click = not self.menu_open(shot, caption)
+            patience *= 2
+
+    def menu_open(self, shot, caption):
+        """Whether the menu of caption is open: the caption turns the highlight
+        colour (a blue), its text white."""
+        band = [shot.px(x, y) for x in range(caption[0], caption[1])
+                for y in range(self.wy + 2, int(self.cy) - 2)]
+        return sum(b > r + 60 for r, g, b in band) > len(band) / 4
+
+    def menu_lines(self, shot, caption):
+        """(top, bottom) screen rows of each line of text in the menu hanging
+        from caption; [] while it is not open. The menu's left edge lies just
+        left of its caption's text and its entries' text further right, so the
+        screen column at the caption's first letter runs down the menu's white
+        margin from just below the menu bar to the menu's lower border."""
+        if not self.menu_open(shot, caption):
+            return []
+        margin = caption[0] + 1
+        top = bottom = None
+        for y in range(int(self.cy) - 2, int(self.cy + 150 * self.scale)):
+            inside = min(shot.px(margin, y)) >= 252
+            if inside and top is None:
+                top = y
+            elif not inside and top is not None:
+                bottom = y
+                break
+        if bottom is None or top > self.cy + 8 * self.scale:
+            return []
+        text = range(margin, int(margin + 100 * self.scale))
+        rows = [any(dark(shot.px(x, y)) for x in text) for y in range(top, bottom)]
+        return [(top + a, top + b) for a, b in runs(rows, 2)]
 
 
 # ---------------------------------------------------------------- checks
@@ -499,7 +557,7 @@ def wait_diagram(s, moves):
             problem[:] = [str(failure)]
             return False
     try:
-        return s.wait("diagram %d" % (moves + 1), right, timeout=10)
+        return s.wait("diagram %d" % (moves + 1), right)
     except Failure:
         raise Failure(problem[0])
 
