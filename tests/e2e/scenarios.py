@@ -141,6 +141,27 @@ def runs(flags, merge):
     return [tuple(run) for run in found]
 
 
+def repeats(shot, box):
+    """(repeated, compared): how many pairs of neighbouring pixel rows, and of
+    columns, of the screenshot inside box (left, top, right, bottom in screen
+    pixels) are equal, out of how many pairs were compared. A line of one
+    colour says nothing and is left out. A picture stretched from a smaller
+    drawing repeats lines: by 1.25 one in five, by 2 every other one."""
+    left, top, right, bottom = (int(round(v * shot.scale)) for v in box)
+    stride = shot.pixel_width * 3
+    rows = [shot.data[y * stride + left * 3:y * stride + right * 3] for y in range(top, bottom)]
+    columns = [bytes(shot.data[y * stride + x * 3 + k] for y in range(top, bottom) for k in range(3))
+               for x in range(left, right)]
+    repeated = compared = 0
+    for lines in (rows, columns):
+        for a, b in zip(lines, lines[1:]):
+            if len({a[i:i + 3] for i in range(0, len(a), 3)}) > 1:
+                compared += 1
+                repeated += a == b
+    return repeated, compared
+
+
+
 # ---------------------------------------------------------------- the player
 
 class Player:
@@ -637,12 +658,41 @@ def scenario_instructions(s):
     wait_board(s, BOARDS["Croce greca"][0], "the Greek cross, instructions closed", also=hidden)
 
 
+def scenario_crisp(s):
+    """Pictures are drawn at the display's own pixel ratio: pegs, an empty
+    hole and the instructions' text repeat hardly a pixel row or column, as a
+    picture stretched from its designed size would."""
+    shot = wait_board(s, CLASSIC, "the classic board")
+    # Squares inside the balls of a few pegs and inside the centre's hollow.
+    holes = [s.hole_centre(hole) for hole in (0, 9, 16, 20, 32)]
+    half = 12 * s.scale
+    pieces = [(x - half, y - half, x + half, y + half) for x, y in holes]
+    check_crisp("the pegs and the empty hole", shot, pieces)
+
+    s.click_menu(0, 3)
+    shot = s.wait("the instructions to open", lambda shot: s.instructions_white(shot) > 0.6)
+    # The body text, lines 2 to 11.
+    check_crisp("the instructions' text", shot, [s.at(31, 46) + s.at(470, 285)])
+
+
+def check_crisp(what, shot, boxes):
+    repeated = compared = 0
+    for box in boxes:
+        r, c = repeats(shot, box)
+        repeated += r
+        compared += c
+    expect(compared > 0, "%s: nothing drawn" % what)
+    expect(repeated <= compared / 10, "%s drawn stretched: %d of %d pixel rows and columns "
+           "repeat their neighbour" % (what, repeated, compared))
+
+
 SCENARIOS = {
     "startup": scenario_startup,
     "freeplay": scenario_freeplay,
     "boards": scenario_boards,
     "solution": scenario_solution,
     "instructions": scenario_instructions,
+    "crisp": scenario_crisp,
 }
 
 
