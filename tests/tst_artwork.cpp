@@ -39,7 +39,7 @@ void verifyBallAlone(const QImage &image)
     QVERIFY(area > 0);
     const QPointF centre = moment / area;
     const qreal radius = std::sqrt(area / M_PI);
-    int stray = 0, holes = 0;
+    int stray = 0, gaps = 0;
     QPoint firstStray;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -49,12 +49,12 @@ void verifyBallAlone(const QImage &image)
             if (distance > radius + 1 && alpha != 0 && stray++ == 0)
                 firstStray = QPoint(x, y);
             if (distance < radius - 1 && alpha != 255)
-                ++holes;
+                ++gaps;
         }
     }
     QVERIFY2(stray == 0, qPrintable(QStringLiteral("%1 pixels drawn outside the ball, first at %2,%3")
                                         .arg(stray).arg(firstStray.x()).arg(firstStray.y())));
-    QCOMPARE(holes, 0);
+    QCOMPARE(gaps, 0);
 }
 
 } // namespace
