@@ -664,9 +664,9 @@ def scenario_crisp(s):
     picture stretched from its designed size would."""
     shot = wait_board(s, CLASSIC, "the classic board")
     # Squares inside the balls of a few pegs and inside the centre's hollow.
-    holes = [s.hole_centre(hole) for hole in (0, 9, 16, 20, 32)]
+    centres = [s.hole_centre(hole) for hole in (0, 9, 16, 20, 32)]
     half = 12 * s.scale
-    pieces = [(x - half, y - half, x + half, y + half) for x, y in holes]
+    pieces = [(x - half, y - half, x + half, y + half) for x, y in centres]
     check_crisp("the pegs and the empty hole", shot, pieces)
 
     s.click_menu(0, 3)
