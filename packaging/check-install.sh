@@ -3,9 +3,9 @@
 #
 #   check-install.sh install BUILD VERSION   `cmake --install` into a scratch prefix
 #   check-install.sh deb BUILD VERSION       the Debian package: its name and dependencies, its
-#                                            files unpacked with `dpkg -x`, and the unpacked game
-#                                            started on an X server of its own, showing the
-#                                            classic board
+#                                            files unpacked with `dpkg -x`, Debian's own checker
+#                                            lintian, and the unpacked game started on an X
+#                                            server of its own, showing the classic board
 #
 # Exits 77 (skipped) when a tool the check needs is not installed.
 set -euo pipefail
@@ -51,13 +51,13 @@ desktop_value() {
     sed -n "s/^$2=//p" "$1" | head -n 1
 }
 
-# Everything a menu needs, under PREFIX (the installed /usr).
+# Everything a menu needs, under PREFIX (the installed /usr), with the program in PREFIX/BINDIR.
 check_tree() {
-    local prefix=$1
+    local prefix=$1 bindir=$2
     local desktop=$prefix/share/applications/$app_id.desktop
     local metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 
-    [ -x "$prefix/bin/peg-ondralo" ] || fail "no executable bin/peg-ondralo"
+    [ -x "$prefix/$bindir/peg-ondralo" ] || fail "no executable $bindir/peg-ondralo"
     [ -f "$desktop" ] || fail "no desktop entry share/applications/$app_id.desktop"
     [ -f "$metainfo" ] || fail "no AppStream data share/metainfo/$app_id.metainfo.xml"
 
@@ -68,7 +68,7 @@ check_tree() {
     # The menu entry starts the installed program and finds its icon in the theme.
     local exec icon
     exec=$(desktop_value "$desktop" Exec)
-    [ -x "$prefix/bin/${exec%% *}" ] || fail "Exec=$exec is not an installed program"
+    [ -x "$prefix/$bindir/${exec%% *}" ] || fail "Exec=$exec is not an installed program"
     icon=$(desktop_value "$desktop" Icon)
     local png=$prefix/share/icons/hicolor/48x48/apps/$icon.png
     local svg=$prefix/share/icons/hicolor/scalable/apps/$icon.svg
@@ -94,6 +94,33 @@ check_tree() {
     newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
     [ "$newest" = "$version" ] \
         || fail "the newest AppStream release is ${newest:-none}, the program is $version"
+
+    check_manual "$prefix"
+}
+
+# `man peg-ondralo` finds the manual page under PREFIX and renders it with no complaint from groff.
+check_manual() {
+    local prefix=$1
+    MANWIDTH=80 man --warnings -M "$prefix/share/man" peg-ondralo >"$scratch/man.txt" 2>"$scratch/man.log" \
+        || { cat "$scratch/man.log" >&2; fail "man peg-ondralo fails"; }
+    [ ! -s "$scratch/man.log" ] || { cat "$scratch/man.log" >&2; fail "groff complains about the manual page"; }
+    grep -q '^NAME' "$scratch/man.txt" || fail "the manual page has no NAME section"
+}
+
+# Debian's own checker prints no error and no warning. It leaves three info lines (-I):
+#   binary-has-unneeded-section .comment   cpack's strip keeps the compilers' version notes
+#   hardening-no-bindnow                   the usual lazy binding of Debian's default flags
+#   spelling-error-in-binary possibile     Italian, the language of the game
+check_lintian() {
+    lintian --pedantic --fail-on error,warning "$1" >"$scratch/lintian.log" 2>&1 \
+        || { cat "$scratch/lintian.log" >&2; fail "lintian rejects the package"; }
+}
+
+# The package's changelog names the release being packaged.
+check_changelog() {
+    local root=$1 newest
+    newest=$(dpkg-parsechangelog -l "$root/usr/share/doc/peg-ondralo/changelog.gz" -S Version)
+    [ "$newest" = "$version" ] || fail "the newest changelog entry is ${newest:-none}, the program is $version"
 }
 
 # Starts the game at PROGRAM on a fresh X server and checks that its window shows the
@@ -119,7 +146,7 @@ check_window() {
     # The board is drawn right after the window shows; give it a moment.
     local pegs=0
     for tries in $(seq 20); do
-        import -window "$window" "$scratch/window.png" 2>/dev/null || true
+        import -silent -window "$window" "$scratch/window.png" 2>/dev/null || true
         if [ -s "$scratch/window.png" ]; then
             # Green pegs become white blobs; count the blobs the size of a peg.
             pegs=$(convert "$scratch/window.png" -colorspace sRGB \
@@ -136,13 +163,13 @@ check_window() {
 
 case $mode in
 install)
-    need_tools desktop-file-validate appstreamcli rsvg-convert compare
+    need_tools desktop-file-validate appstreamcli rsvg-convert compare man
     cmake --install "$build" --prefix "$scratch/usr" >/dev/null
-    check_tree "$scratch/usr"
+    check_tree "$scratch/usr" bin
     ;;
 deb)
     need_tools cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli rsvg-convert compare \
-        Xvfb xdotool import convert
+        Xvfb xdotool import convert man lintian dpkg-parsechangelog
     cpack --config "$build/CPackConfig.cmake" -B "$scratch/pack" >"$scratch/cpack.log" 2>&1 \
         || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
     deb=$scratch/pack/peg-ondralo_${version}_$(dpkg --print-architecture).deb
@@ -155,18 +182,25 @@ deb)
                    fonts-crosextra-carlito; do
         [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package: $depends"
     done
-    # The game and its menu integration, in /usr, and nothing else (no tools or tests).
+    # The game, its menu integration and documentation, in /usr, and nothing else (no tools or
+    # tests); the program in /usr/games as Debian's policy wants it of games.
     files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
-    expected=$(printf '%s\n' ./usr/bin/peg-ondralo \
+    expected=$(printf '%s\n' ./usr/games/peg-ondralo \
                    "./usr/share/applications/$app_id.desktop" \
+                   ./usr/share/doc/peg-ondralo/changelog.gz \
+                   ./usr/share/doc/peg-ondralo/copyright \
+                   ./usr/share/man/man6/peg-ondralo.6.gz \
                    "./usr/share/icons/hicolor/48x48/apps/$app_id.png" \
                    "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
                    "./usr/share/metainfo/$app_id.metainfo.xml" | sort)
     [ "$files" = "$expected" ] || fail "the package holds other files than the game's:"$'\n'"$files"
 
+    check_lintian "$deb"
+
     dpkg -x "$deb" "$scratch/root"
-    check_tree "$scratch/root/usr"
-    check_window "$scratch/root/usr/bin/peg-ondralo"
+    check_tree "$scratch/root/usr" games
+    check_changelog "$scratch/root"
+    check_window "$scratch/root/usr/games/peg-ondralo"
     ;;
 *)
     fail "unknown mode $mode"

@@ -33,13 +33,15 @@ need_packages() {
         || die "apt-get install failed for: ${missing[*]}"
 }
 
-BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config
+BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config libxcb1-dev
                 fonts-liberation fonts-crosextra-carlito)
 # What the tests run besides the build: the offscreen and xcb platforms, an X server and
-# the tools that drive and photograph it, python3 for the end-to-end scenarios, valgrind,
-# and the packaging checks' validators.
-TEST_PACKAGES=(qt6-qpa-plugins python3 xvfb xauth xdotool imagemagick x11-xserver-utils valgrind
-               desktop-file-utils appstream librsvg2-bin dpkg-dev file)
+# the tools that drive, photograph and question it, two window managers (xfwm4 wants a
+# D-Bus session), the X headers of the bell counter, python3 for the end-to-end scenarios,
+# valgrind, and the packaging checks' validators, Debian's package checker and man.
+TEST_PACKAGES=(qt6-qpa-plugins python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-utils
+               openbox xfwm4 dbus-daemon wmctrl libx11-dev valgrind
+               desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian man-db)
 
 # Configures and builds in the folder given, with any extra CMake arguments;
 # with BUILD_TARGET set, builds that target alone.

@@ -189,7 +189,6 @@ void StartupTest::startupFitsTheDisplay()
     QFETCH(QList<float>, points);
 
     Form1 form(fixture::metrics(twipsPerPixelX, twipsPerPixelY));
-    const QPoint placed = form.pos();
     const QSize laidOut = form.size();
     QVERIFY(fixture::showAndWait(form));
     const Module1 &m = form.module();
@@ -233,15 +232,14 @@ void StartupTest::startupFitsTheDisplay()
     QCOMPARE(form.centralWidget()->size(), QSize(508, 473));
     QCOMPARE(form.minimumSize(), form.maximumSize()); // nothing reacts to resizing
 
-    if (twipsPerPixelX == 12 && twipsPerPixelY == 12) {
-        QCOMPARE(form.pos(), placed);
+    if (twipsPerPixelX == 12 && twipsPerPixelY == 12)
         QCOMPARE(form.size(), laidOut);
-    } else {
-        // Centred on the 1280 x 1024-pixel screen of the metrics.
-        const QPoint centre = form.frameGeometry().center();
-        QVERIFY2(qAbs(centre.x() - 639) <= 1 && qAbs(centre.y() - 511) <= 1,
-                 qPrintable(QStringLiteral("centre %1,%2").arg(centre.x()).arg(centre.y())));
-    }
+    // The window opens centred on the 1280 x 1024-pixel screen of the metrics, and the
+    // start-up centres it again once it has grown; the offscreen platform's frame counts.
+    QVERIFY(form.frameGeometry().size() != form.size());
+    const QPoint centre = form.frameGeometry().center();
+    QVERIFY2(qAbs(centre.x() - 639) <= 1 && qAbs(centre.y() - 511) <= 1,
+             qPrintable(QStringLiteral("centre %1,%2").arg(centre.x()).arg(centre.y())));
 }
 
 void StartupTest::classicBoardAfterStartup()

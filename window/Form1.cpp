@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QResizeEvent>
 #include <QScreen>
 
 namespace {
@@ -33,8 +34,12 @@ Form1::Form1(const ScreenMetrics &metrics) : m_metrics(metrics)
     background.setColor(QPalette::Window, QColor(224, 224, 224));
     client->setPalette(background);
     setCentralWidget(client);
-    // Nothing in the game reacts to resizing: the window keeps the size of its layout.
+    // Nothing in the game reacts to resizing: the window keeps the size of its layout,
+    // and offers no maximize button.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
 
     ImageList1 = ImageList(Artwork::boardPieces());
     ImageList2 = ImageList(Artwork::diagrams(m_module.Soluzione));
@@ -44,7 +49,6 @@ Form1::Form1(const ScreenMetrics &metrics) : m_metrics(metrics)
     createMenus();
     stackControls();
     setClientSize(m_clientWidth, m_clientHeight);
-    centreOnScreen();
 }
 
 Form1::~Form1()
@@ -134,15 +138,21 @@ void Form1::setClientSize(float widthTwips, float heightTwips)
 
 void Form1::centreOnScreen()
 {
-    const QSize outer = frameGeometry().size().expandedTo(sizeHint());
-    const float outerWidth = float(outer.width()) * m_metrics.twipsPerPixelX;
-    const float outerHeight = float(outer.height()) * m_metrics.twipsPerPixelY;
+    const QMarginsF frame = m_x11.frameExtents();
+    const QSizeF inner = size().expandedTo(sizeHint());
+    const float outerWidth =
+        float(inner.width() + frame.left() + frame.right()) * m_metrics.twipsPerPixelX;
+    const float outerHeight =
+        float(inner.height() + frame.top() + frame.bottom()) * m_metrics.twipsPerPixelY;
     const float top = (m_metrics.heightTwips - outerHeight) / 2;
     const float left = (m_metrics.widthTwips - outerWidth) / 2;
     const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
     const QPoint origin = where ? where->geometry().topLeft() : QPoint();
-    move(origin + QPoint(qRound(left / m_metrics.twipsPerPixelX),
-                         qRound(top / m_metrics.twipsPerPixelY)));
+    // Placed by the window itself: move() would place the frame Qt knows of, and
+    // under X Qt learns of the frame only once the window is on the screen.
+    const QPoint inside(qRound(left / m_metrics.twipsPerPixelX + frame.left()),
+                        qRound(top / m_metrics.twipsPerPixelY + frame.top()));
+    setGeometry(QRect(origin + inside, size()));
 }
 
 void Form1::Beep()
@@ -152,12 +162,44 @@ void Form1::Beep()
 }
 
 // The start-up runs once, on the first show: after the window exists and
-// before the first input reaches it.
+// before the first input reaches it. The window opens centred, frame
+// included: it exists now, but is not yet on the screen.
 void Form1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (m_started)
         return;
     m_started = true;
+    centreOnScreen();
     Form_Activate();
+}
+
+// The layout has one size. A maximize or full-screen request from outside,
+// or another client resizing the window, is undone once Qt has taken it in.
+void Form1::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange
+        && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        QMetaObject::invokeMethod(this, &Form1::keepOwnSize, Qt::QueuedConnection);
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (event->size() != minimumSize())
+        QMetaObject::invokeMethod(this, &Form1::keepOwnSize, Qt::QueuedConnection);
+}
+
+void Form1::keepOwnSize()
+{
+    const Qt::WindowStates stretched = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (windowState() & stretched) {
+        // The window manager then gives the window back its own size and place.
+        setWindowState(windowState() & ~stretched);
+    } else if (!m_x11.managed() && minimumSize() == maximumSize() && size() != minimumSize()) {
+        // Only where no window manager refuses resizes for the window: a resize
+        // from here carries the window's position, stale while a manager moves it.
+        resize(minimumSize());
+    }
 }

@@ -3,6 +3,7 @@
 #include "assets/Picture.h"
 #include "board/Module1.h"
 #include "window/ScreenMetrics.h"
+#include "window/X11Window.h"
 
 #include <QMainWindow>
 #include <array>
@@ -64,7 +65,8 @@ public:
     float ClientWidth() const { return m_clientWidth; }
     float ClientHeight() const { return m_clientHeight; }
     void setClientSize(float widthTwips, float heightTwips);
-    // Centres the whole window, frame and menu bar included, on its screen.
+    // Centres the whole window, frame and menu bar included, on its screen;
+    // before the window is first shown, the frame is the one it will get.
     void centreOnScreen();
 
     // The system beep; beeped() tells whoever listens that it sounded.
@@ -89,8 +91,11 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void keepOwnSize();
     void createSlots();
     void createLabels();
     void createMenus();
@@ -101,4 +106,5 @@ private:
     float m_clientHeight = 5676;
     bool m_started = false;
     Module1 m_module{*this};
+    X11Window m_x11{*this};
 };

@@ -19,6 +19,9 @@ The interface (class Backend; see XvfbBackend for a complete one):
         stops the game, then the server; safe after a failed or partial start.
     game
         the game's subprocess.Popen: whether it is still running, exit code.
+    restart()
+        once the game has ended, starts it again on the same server and
+        returns as start() does.
     screen
         (width, height) of the screen, in screen pixels.
     scale
@@ -49,14 +52,15 @@ config.scale is the size of one designed pixel in screen pixels that the game
 must end up with. A new back end is named in SERVERS in peg_e2e.py and given
 its ctest runs in tests/CMakeLists.txt.
 
-What a server adds of its own (window-manager requests, closing the window
-from outside, counting bells) is in the back end that has it; a scenario
-that needs such a thing names it in its checks, and runs only where it makes
-sense (see peg_e2e.py).
+What a server adds of its own (window properties, window-manager requests,
+closing the window from outside, counting bells) is in the back end that has
+it (see XvfbBackend); a scenario that needs such a thing calls it, and runs
+only where it makes sense (tests/CMakeLists.txt).
 """
 
 import ctypes
 import os
+import re
 import select
 import signal
 import subprocess
@@ -128,18 +132,18 @@ class Backend:
 
     scale = 1
 
-    def __init__(self, game, config, runtime, logfile):
+    def __init__(self, game, config, runtime, logfile, bell_counter=None):
         self.game_path = game
+        self.bell_counter = bell_counter
         self.config = config
         self.runtime = runtime
         self.logfile = logfile
         self.game = None
         self.servers = []  # started in this order, stopped in the reverse
 
-    def spawn(self, argv, log, **options):
-        process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=self.logfile(log),
-                                   preexec_fn=die_with_parent, **options)
-        return process
+    def spawn(self, argv, log, stdout=subprocess.DEVNULL, **options):
+        return subprocess.Popen(argv, stdout=stdout, stderr=self.logfile(log),
+                                preexec_fn=die_with_parent, **options)
 
     def log(self, name):
         try:
@@ -150,6 +154,13 @@ class Backend:
 
     def start_game(self, env):
         self.game = self.spawn([self.game_path], "game.log", env=env)
+
+    def wait_exit(self, timeout=10):
+        """The game's exit code once it has ended; Failure if it runs on past timeout seconds."""
+        try:
+            return self.game.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure("the game still runs %g s later" % timeout)
 
     def check_game(self):
         """Raises Failure if the game has ended."""
@@ -165,13 +176,33 @@ class Backend:
 
 class XvfbBackend(Backend):
     """A bare Xvfb, no window manager: the window has no frame and is never
-    active. The DPI is loaded into the X resources, where Qt reads it."""
+    active. The DPI is loaded into the X resources, where Qt reads it.
+
+    What the X server tells and takes besides the common interface:
+    window_id, the game window's id; x(*argv), an X client's output;
+    property(name), the window's property as xprop prints it; state(), the
+    atoms in its _NET_WM_STATE; mapped_placements(), where its top-level
+    window stood each time the server reported it after first mapping it;
+    ask_state(action), a _NET_WM_STATE request as a pager sends it (needs a
+    window manager); resize_from_outside(w, h), another client's resize;
+    close_window(), WM_DELETE_WINDOW through the manager (needs one);
+    destroy_window(), XDestroyWindow by another client; bells(), the X
+    bell's rings so far (with a bell counter)."""
 
     screen = (1280, 1024)
+    manager = None
 
     def start(self):
         self.start_xvfb()
         self.start_window_manager()
+        # Every change of the top-level windows from here on, to tell where the window was shown.
+        self.servers.append(self.spawn(["xev", "-root", "-event", "substructure"], "xev.err",
+                                       env=self.env, stdout=self.logfile("xev.log")))
+        if self.bell_counter:
+            self.start_bell_counter()
+        self.restart()
+
+    def restart(self):
         env = dict(self.env, QT_QPA_PLATFORM="xcb")
         if not self.config.scaling:
             env["QT_ENABLE_HIGHDPI_SCALING"] = "0"
@@ -240,6 +271,75 @@ class XvfbBackend(Backend):
 
     def release(self, button):
         self.x("xdotool", "mouseup", str(button))
+
+    def property(self, name):
+        return self.x("xprop", "-id", self.window_id, name, check=False).strip()
+
+    def state(self):
+        value = self.property("_NET_WM_STATE")
+        return {atom.strip() for atom in value.partition("=")[2].split(",") if atom.strip()}
+
+    def toplevel(self):
+        """The child of the root that holds the window: its frame, or the window itself."""
+        window = self.window_id
+        while True:
+            tree = self.x("xwininfo", "-children", "-id", window)
+            root = tree.split("Root window id: ")[1].split()[0]
+            parent = tree.split("Parent window id: ")[1].split()[0]
+            if parent == root:
+                return int(window, 0)
+            window = parent
+
+    XEV_EVENT = re.compile(r"(\w+) event,.*?\n\s+(?:event|parent) 0x[0-9a-f]+, window (0x[0-9a-f]+)"
+                           r"(?:, \((-?\d+),(-?\d+)\), width (\d+), height (\d+))?")
+
+    def mapped_placements(self):
+        """(x, y, width, height) of the top-level window as the server reported
+        it once it was first mapped, and at every change after."""
+        toplevel = self.toplevel()
+        with open(os.path.join(self.runtime, "xev.log"), errors="replace") as f:
+            events = f.read().split("\n\n")
+        geometry, placements = None, []
+        for event in events:
+            match = self.XEV_EVENT.match(event.strip())
+            if not match or int(match.group(2), 0) != toplevel:
+                continue
+            if match.group(1) in ("CreateNotify", "ConfigureNotify"):
+                geometry = tuple(int(v) for v in match.group(3, 4, 5, 6))
+                if placements:
+                    placements.append(geometry)
+            elif match.group(1) == "MapNotify" and not placements:
+                placements.append(geometry)
+        return placements
+
+    def ask_state(self, action):
+        self.x("wmctrl", "-i", "-r", self.window_id, "-b", action)
+
+    def resize_from_outside(self, width, height):
+        self.x("xdotool", "windowsize", self.window_id, str(width), str(height))
+
+    def close_window(self):
+        self.x("wmctrl", "-i", "-c", self.window_id)
+
+    def destroy_window(self):
+        self.x("xdotool", "windowclose", self.window_id)
+
+    def start_bell_counter(self):
+        counter = self.spawn([self.bell_counter], "bell.log", env=self.env, stdout=subprocess.PIPE)
+        self.servers.append(counter)
+        self.bell_pipe, self.bell_text = counter.stdout.fileno(), b""
+        poll_until("the bell counter to listen", lambda: self.read_bells() or b"ready\n" in self.bell_text)
+
+    def read_bells(self):
+        while select.select([self.bell_pipe], [], [], 0)[0]:
+            chunk = os.read(self.bell_pipe, 4096)
+            if not chunk:
+                raise Failure("the bell counter ended: %s" % self.log("bell.log"))
+            self.bell_text += chunk
+
+    def bells(self):
+        self.read_bells()
+        return self.bell_text.count(b"bell\n")
 
     def shot(self):
         # -silent: without it import rings the X bell.

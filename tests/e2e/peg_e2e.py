@@ -39,7 +39,7 @@ SERVERS = {
 }
 
 
-def run(game, config, server, artifacts, scenario):
+def run(game, config, server, artifacts, scenario, bell_counter):
     runtime = tempfile.mkdtemp(prefix="peg-e2e-")
     logs = []
 
@@ -47,7 +47,7 @@ def run(game, config, server, artifacts, scenario):
         f = open(os.path.join(runtime, name), "w")
         logs.append(f)
         return f
-    backend = SERVERS[server](game, CONFIGS[config], runtime, logfile)
+    backend = SERVERS[server](game, CONFIGS[config], runtime, logfile, bell_counter)
     try:
         backend.start()
         SCENARIOS[scenario](Player(backend, CONFIGS[config], artifacts))
@@ -64,6 +64,7 @@ def main():
     parser.add_argument("--config", required=True, choices=sorted(CONFIGS))
     parser.add_argument("--server", default="xvfb", choices=sorted(SERVERS))
     parser.add_argument("--artifacts", help="folder for screenshots of failures")
+    parser.add_argument("--bell-counter", help="the xbell_counter executable, to count X bells")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
     # ctest stops a test with SIGTERM on time-out: clean up as on any other exit.
@@ -72,7 +73,8 @@ def main():
     artifacts = args.artifacts and os.path.join(
         args.artifacts, "-".join([args.scenario, args.config, args.server]))
     try:
-        run(os.path.abspath(args.game), args.config, args.server, artifacts, args.scenario)
+        run(os.path.abspath(args.game), args.config, args.server, artifacts, args.scenario,
+            args.bell_counter and os.path.abspath(args.bell_counter))
     except (Failure, subprocess.CalledProcessError) as failure:
         print("FAIL %s at %s: %s" % (args.scenario, where, failure), file=sys.stderr)
         return 1

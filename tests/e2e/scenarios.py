@@ -13,7 +13,7 @@ import subprocess
 import sys
 import time
 
-from backends import Failure
+from backends import Failure, poll_until
 
 # Seconds to wait for what the game shows next. Passing runs never wait this
 # long; a busy machine can take many seconds to answer an event.
@@ -220,9 +220,15 @@ class Player:
         self.release(button)
 
     def drag(self, hole, end, button=1):
-        """Presses on hole, moves to end in steps and releases once the peg
-        has been seen travelling: only then are press and motion known to
-        have reached the game."""
+        """Lifts the peg in hole, carries it to end and drops it there."""
+        self.lift(hole, end, button)
+        self.release(button)
+        self.move_pointer_away()
+
+    def lift(self, hole, end, button=1):
+        """Presses on hole and moves to end in steps, with the button held,
+        until the peg has been seen travelling: only then are press and motion
+        known to have reached the game."""
         start = self.hole_centre(hole)
         self.move(*start)
         self.press(button)
@@ -232,8 +238,6 @@ class Player:
             self.wait("the peg from hole %d carried to %d,%d" % (hole, end[0], end[1]),
                       lambda shot: self.hole_state(shot, hole) == "."
                       and hue(shot.mean(*end, radius=2)) is not None)
-        self.release(button)
-        self.move_pointer_away()
 
     # -- the screen
 
@@ -376,10 +380,16 @@ class Player:
 
     def choose_board(self, name, entries_now):
         """Opens "Ricomincia" (the second caption) and clicks entry name of its menu."""
-        caption = self.menu_bar(entries_now)[1]
-        top, bottom = self.open_menu(caption, len(RICOMINCIA))[RICOMINCIA.index(name)]
+        caption, lines = self.open_ricomincia(entries_now)
+        top, bottom = lines[RICOMINCIA.index(name)]
         self.click((caption[0] + 40 * self.scale, (top + bottom) / 2))
         self.move_pointer_away()
+
+    def open_ricomincia(self, entries_now):
+        """Opens "Ricomincia" with entries_now captions in the menu bar; its
+        caption (left, right) and the (top, bottom) rows of its menu's lines."""
+        caption = self.menu_bar(entries_now)[1]
+        return caption, self.open_menu(caption, len(RICOMINCIA))
 
     def open_menu(self, caption, entries):
         """Clicks caption, a menu-bar caption that opens a menu, and returns the
@@ -686,6 +696,164 @@ def check_crisp(what, shot, boxes):
            "repeat their neighbour" % (what, repeated, compared))
 
 
+# ---------------------------------------------------------------- the window on an X desktop
+# These read what the X server reports, through the X back ends' own calls.
+
+STRETCHED = {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT",
+             "_NET_WM_STATE_MAXIMIZED_HORZ"}
+
+
+def expect_centred(s, when):
+    x, y, width, height = s.backend.frame()
+    screen_width, screen_height = s.backend.screen
+    expect(abs(x - (screen_width - width) / 2) <= 1 and abs(y - (screen_height - height) / 2) <= 1,
+           "%s the window with its frame stands at %d,%d (%dx%d), not centred"
+           % (when, x, y, width, height))
+
+
+def scenario_placement(s):
+    b = s.backend
+    wait_board(s, CLASSIC, "the classic board")
+    expect_centred(s, "at start-up")
+    expect(abs(s.ww - CLIENT_WIDTH * s.scale) <= 1,
+           "window %d pixels wide, expected %g" % (s.ww, CLIENT_WIDTH * s.scale))
+    # Shown where it stays: the server never moved or resized it after mapping it.
+    frame = b.frame()
+    placements = poll_until("the window's mapping in the server's log", b.mapped_placements)
+    expect(set(placements) == {frame},
+           "the window jumped after it was shown: %s, now %s" % (placements, frame))
+
+    hints = b.property("WM_NORMAL_HINTS")
+    size = "%d by %d" % (s.ww, s.wh)
+    expect("minimum size: " + size in hints and "maximum size: " + size in hints,
+           "size hints are not %s at least and at most:\n%s" % (size, hints))
+    expect(b.property("WM_CLASS").endswith('"peg-ondralo", "peg-ondralo"'),
+           "WM_CLASS is %s, not the menu entry's" % b.property("WM_CLASS"))
+    expect("Icon (48 x 48)" in b.property("_NET_WM_ICON"), "no 48 x 48 _NET_WM_ICON")
+    if b.manager:
+        actions = b.property("_NET_WM_ALLOWED_ACTIONS")
+        expect("=" in actions, "%s names no allowed actions" % b.manager)
+        for refused in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
+                        "_NET_WM_ACTION_MAXIMIZE_VERT"):
+            expect(refused not in actions, "%s offers %s" % (b.manager, refused))
+
+
+def scenario_fixedsize(s):
+    """Requests to make the window bigger leave it, or soon bring it back, at
+    its own size and place, and the game plays on."""
+    b = s.backend
+    wait_board(s, CLASSIC, "the classic board")
+    home, frame = b.window(), b.frame()
+
+    # Whether a request has taken effect, given how many placements the server
+    # had reported before it.
+    def moved(seen):
+        # The server reported the window elsewhere or at another size: the request took effect.
+        return any(p != frame for p in b.mapped_placements()[seen:])
+
+    def handled(seen):
+        # A manager takes requests in order: once a later one shows, the earlier was handled.
+        b.ask_state("add,above")
+        poll_until("%s to take a later request" % b.manager,
+                   lambda: "_NET_WM_STATE_ABOVE" in b.state())
+        b.ask_state("remove,above")
+        return True
+
+    requests = [("a resize by another client", lambda: b.resize_from_outside(1000, 900),
+                 handled if b.manager else moved)]
+    if b.manager:
+        requests = [
+            ("a full-screen request", lambda: b.ask_state("add,fullscreen"), moved),
+            ("a maximize request", lambda: b.ask_state("add,maximized_vert,maximized_horz"),
+             handled),
+        ] + requests
+    for what, ask, taken in requests:
+        seen = len(poll_until("the window's mapping in the server's log", b.mapped_placements))
+        ask()
+        poll_until("%s to reach the window" % what, lambda: taken(seen))
+        poll_until("the window back at its own size and place after %s" % what,
+                   lambda: b.window() == home and not b.state() & STRETCHED)
+        expect_centred(s, "after %s" % what)
+        wait_board(s, CLASSIC, "the board in its place after %s" % what)
+    s.drag(4, s.hole_centre(CENTRE))
+    wait_board(s, with_hole(CLASSIC, {4: ".", 9: ".", 16: "o"}), "a jump after the requests")
+
+
+def lift_a_peg(s):
+    s.lift(4, s.cell_centre(2, 3.5))
+
+
+def open_a_menu(s):
+    s.open_ricomincia(3)
+
+
+def ending(s, how, end):
+    """Ends the game with end() at rest, mid-drag and with a menu open; it
+    must exit with code 0 each time."""
+    b = s.backend
+    for i, (state, prepare) in enumerate([("at rest", lambda s: None), ("mid-drag", lift_a_peg),
+                                          ("with a menu open", open_a_menu)]):
+        if i:
+            b.restart()
+            s.find_window()
+            s.move_pointer_away()
+        wait_board(s, CLASSIC, "the classic board before %s %s" % (how, state))
+        prepare(s)
+        end()
+        code = b.wait_exit(timeout=WAIT)
+        expect(code == 0, "%s %s: the game exited with %s" % (how, state, code))
+        if state == "mid-drag":
+            s.release(1)
+
+
+def scenario_close(s):
+    ending(s, "WM_DELETE_WINDOW", s.backend.close_window)
+
+
+def scenario_destroy(s):
+    ending(s, "the window destroyed", s.backend.destroy_window)
+
+
+def wait_bells(s, count, what):
+    """Waits for the X bell's count-th ring; fails at once on a ring too many."""
+    def rung():
+        heard = s.backend.bells()
+        expect(heard <= count, "%d bells by %s, expected %d" % (heard, what, count))
+        return heard == count
+    poll_until("%d bells by %s (heard %d)" % (count, what, s.backend.bells()), rung)
+
+
+def scenario_bells(s):
+    """The X bell rings once for every jump made, in free play and in guided
+    mode, and at no other time. A ring reaches the server before the jump is
+    painted, so the count read once a jump is seen includes every ring before."""
+    wait_board(s, CLASSIC, "the classic board")
+    expect(s.backend.bells() == 0, "the bell rang at start-up")
+    for start, cell, button, why in REFUSED:
+        s.drag(start, s.cell_centre(*cell), button)
+        settle(s, "a drop %s refused" % why, lambda shot: s.board(shot) == CLASSIC)
+
+    for k, (start, over, end) in enumerate(SOLUTION):
+        s.drag(start, s.hole_centre(end), 1 + k % 3)
+        wait_board(s, solution_position(k + 1), "free move %d of the solution" % (k + 1))
+        wait_bells(s, k + 1, "free move %d" % (k + 1))
+    s.drag(CENTRE, s.hole_centre(4))
+    settle(s, "the solved board stays", lambda shot: s.board(shot) == solution_position(31))
+
+    s.click_menu(2, 3)  # "Soluzione"
+    s.wait("diagram 1", s.diagram_shown)
+    wait_board(s, CLASSIC, "the classic board in guided mode")
+    s.drag(4, s.hole_centre(CENTRE))
+    settle(s, "another jump ignored in guided mode", lambda shot: s.board(shot) == CLASSIC)
+    for k, (start, over, end) in enumerate(SOLUTION):
+        s.drag(start, s.hole_centre(end), 1 + k % 3)
+        wait_board(s, solution_position(k + 1), "guided move %d" % (k + 1))
+        wait_bells(s, 31 + k + 1, "guided move %d" % (k + 1))
+    s.drag(CENTRE, s.hole_centre(4))
+    settle(s, "the solved board stays", lambda shot: s.board(shot) == solution_position(31))
+    expect(s.backend.bells() == 62, "%d bells in the end, expected 62" % s.backend.bells())
+
+
 SCENARIOS = {
     "startup": scenario_startup,
     "freeplay": scenario_freeplay,
@@ -693,6 +861,11 @@ SCENARIOS = {
     "solution": scenario_solution,
     "instructions": scenario_instructions,
     "crisp": scenario_crisp,
+    "placement": scenario_placement,
+    "fixedsize": scenario_fixedsize,
+    "close": scenario_close,
+    "destroy": scenario_destroy,
+    "bells": scenario_bells,
 }
 
 

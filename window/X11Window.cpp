@@ -1,0 +1,182 @@
+#include "window/X11Window.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// A window manager that claims to answer a frame request but does not is
+// not waited for longer than this.
+constexpr int frameAnswerTimeoutMs = 2000;
+
+// xcb replies are malloc'ed.
+template<typename T>
+std::unique_ptr<T, decltype(&std::free)> owned(T *reply)
+{
+    return {reply, &std::free};
+}
+
+struct Atoms
+{
+    xcb_atom_t frameExtents;
+    xcb_atom_t requestFrameExtents;
+    xcb_atom_t supported;
+    xcb_atom_t supportingWmCheck;
+};
+
+Atoms internAtoms(xcb_connection_t *c)
+{
+    const char *names[] = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED",
+                           "_NET_SUPPORTING_WM_CHECK"};
+    xcb_intern_atom_cookie_t cookies[4];
+    for (int i = 0; i < 4; ++i)
+        cookies[i] = xcb_intern_atom(c, false, uint16_t(strlen(names[i])), names[i]);
+    xcb_atom_t atoms[4];
+    for (int i = 0; i < 4; ++i) {
+        const auto reply = owned(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    return {atoms[0], atoms[1], atoms[2], atoms[3]};
+}
+
+// The 32-bit values of a property, or nothing when the window lacks it.
+std::optional<std::vector<uint32_t>> property(xcb_connection_t *c, xcb_window_t window,
+                                              xcb_atom_t name, xcb_atom_t type)
+{
+    const auto reply = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, false, window, name, type, 0, 1024), nullptr));
+    if (!reply || reply->type != type || reply->format != 32)
+        return std::nullopt;
+    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+}
+
+// left, right, top, bottom, once the window manager has set them.
+std::optional<std::vector<uint32_t>> frameExtentsOf(xcb_connection_t *c, xcb_window_t window,
+                                                    const Atoms &atoms)
+{
+    auto extents = property(c, window, atoms.frameExtents, XCB_ATOM_CARDINAL);
+    if (extents && extents->size() != 4)
+        return std::nullopt;
+    return extents;
+}
+
+xcb_window_t rootOf(xcb_connection_t *c, xcb_window_t window)
+{
+    const auto tree = owned(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+    return tree ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Whether a window manager runs on root. One that has gone leaves its check
+// window's id behind, but not the window.
+bool managerRuns(xcb_connection_t *c, xcb_window_t root, const Atoms &atoms)
+{
+    const auto check = property(c, root, atoms.supportingWmCheck, XCB_ATOM_WINDOW);
+    if (!check || check->empty())
+        return false;
+    const auto alive = property(c, check->front(), atoms.supportingWmCheck, XCB_ATOM_WINDOW);
+    return alive && !alive->empty() && alive->front() == check->front();
+}
+
+bool managerAnswersFrameRequests(xcb_connection_t *c, xcb_window_t root, const Atoms &atoms)
+{
+    if (!managerRuns(c, root, atoms))
+        return false;
+    const auto supported = property(c, root, atoms.supported, XCB_ATOM_ATOM);
+    return supported
+        && std::find(supported->begin(), supported->end(), atoms.requestFrameExtents)
+               != supported->end();
+}
+
+} // namespace
+
+X11Window::X11Window(QWidget &window) : m_window(window)
+{
+    if (auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        m_connection = x11->connection();
+    if (m_connection)
+        QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11Window::~X11Window()
+{
+    if (m_connection)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+QMarginsF X11Window::frameExtents() const
+{
+    const QWindow *handle = m_window.windowHandle();
+    if (!m_connection)
+        return handle ? QMarginsF(handle->frameMargins()) : QMarginsF();
+    if (!handle)
+        return {};
+
+    xcb_connection_t *c = m_connection;
+    const auto window = xcb_window_t(m_window.winId());
+    const Atoms atoms = internAtoms(c);
+    auto extents = frameExtentsOf(c, window, atoms);
+    if (!extents) {
+        const xcb_window_t root = rootOf(c, window);
+        if (managerAnswersFrameRequests(c, root, atoms)) {
+            xcb_client_message_event_t request{};
+            request.response_type = XCB_CLIENT_MESSAGE;
+            request.format = 32;
+            request.window = window;
+            request.type = atoms.requestFrameExtents;
+            xcb_send_event(c, false, root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                           reinterpret_cast<const char *>(&request));
+            xcb_flush(c);
+            // The manager answers by setting the property; Qt reads the events, so poll.
+            QElapsedTimer waited;
+            waited.start();
+            while (!(extents = frameExtentsOf(c, window, atoms)) && !waited.hasExpired(frameAnswerTimeoutMs))
+                QThread::msleep(1);
+        }
+    }
+    if (!extents)
+        return {};
+    const qreal ratio = m_window.devicePixelRatioF();
+    const std::vector<uint32_t> &e = *extents;
+    return QMarginsF(e[0] / ratio, e[2] / ratio, e[1] / ratio, e[3] / ratio);
+}
+
+bool X11Window::managed() const
+{
+    if (!m_connection)
+        return true;
+    if (!m_window.internalWinId())
+        return false;
+    const auto window = xcb_window_t(m_window.internalWinId());
+    return managerRuns(m_connection, rootOf(m_connection, window), internAtoms(m_connection));
+}
+
+// Qt does not notice when another client destroys the window outright; the
+// program would go on without it. Closing through the window manager ends it
+// the usual way, with the last window closed.
+bool X11Window::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) == XCB_DESTROY_NOTIFY
+        && reinterpret_cast<const xcb_destroy_notify_event_t *>(event)->window
+               == xcb_window_t(m_window.internalWinId())
+        && m_window.internalWinId() != 0)
+        QCoreApplication::exit(0);
+    return false;
+}

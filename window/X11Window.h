@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QMarginsF>
+
+class QWidget;
+struct xcb_connection_t;
+
+// What the game's window needs from an X server and its window manager that
+// Qt does not give: the frame the manager will draw around the window, known
+// before the window is first shown so that the whole of it can be centred,
+// and the end of the program when another client destroys the window.
+// Off X (Wayland, offscreen) it asks nothing of the display server.
+class X11Window : public QAbstractNativeEventFilter
+{
+public:
+    explicit X11Window(QWidget &window);
+    ~X11Window() override;
+    X11Window(const X11Window &) = delete;
+    X11Window &operator=(const X11Window &) = delete;
+
+    // The frame around the window on each side, in device-independent pixels.
+    // Before the window is first mapped, an X window manager is asked for it
+    // and the answer awaited. Off X, the frame as the platform reports it.
+    QMarginsF frameExtents() const;
+
+    // Whether a window manager or compositor decides the window's size and
+    // place: true off X, and on X while a window manager runs.
+    bool managed() const;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+    QWidget &m_window;
+    xcb_connection_t *m_connection = nullptr;
+};
