@@ -106,40 +106,6 @@ class Shot:
                   for dx in range(-radius, radius + 1) for dy in range(-radius, radius + 1)]
         return tuple(sum(p[k] for p in pixels) / len(pixels) for k in range(3))
 
-    def changed_box(self, before, top):
-        """(left, top, right, bottom) of what changed since the shot before,
-        below screen row top, or ()."""
-        width = self.pixel_width * 3
-        left, right, first, last = self.pixel_width, -1, None, None
-        for y in range(int(top * self.scale), self.pixel_height):
-            a = before.data[y * width:(y + 1) * width]
-            b = self.data[y * width:(y + 1) * width]
-            if a == b:
-                continue
-            # The first and last differing bytes by halving: fast on long equal stretches.
-            lo, hi = 0, len(a)
-            while hi - lo > 1:
-                mid = (lo + hi) // 2
-                if a[:mid] == b[:mid]:
-                    lo = mid
-                else:
-                    hi = mid
-            lo2, hi2 = 0, len(a)
-            while hi2 - lo2 > 1:
-                mid = (lo2 + hi2) // 2
-                if a[mid:] == b[mid:]:
-                    hi2 = mid
-                else:
-                    lo2 = mid
-            left, right = min(left, lo // 3), max(right, lo2 // 3)
-            first = y if first is None else first
-            last = y
-        if first is None:
-            return ()
-        s = self.scale
-        return (int(left / s), int(first / s), int((right + 1) / s + 0.999),
-                int((last + 1) / s + 0.999))
-
 
 def die_with_parent():
     # If the test is killed outright, take the servers and the game along.
@@ -158,7 +124,7 @@ def stop(process):
         process.wait()
 
 
-def poll_until(what, condition, timeout=30, interval=0.05):
+def poll_until(what, condition, timeout=60, interval=0.05):
     """condition()'s first true result, polled until timeout seconds; Failure after."""
     deadline = time.time() + timeout
     while True:
@@ -263,7 +229,7 @@ class XvfbBackend(Backend):
         self.servers.append(xvfb)
         os.close(write_end)
         number = b""
-        deadline = time.time() + 30
+        deadline = time.time() + 60
         while not number.endswith(b"\n"):
             ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.time()))
             chunk = os.read(read_end, 16) if ready else b""

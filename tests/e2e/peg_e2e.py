@@ -30,6 +30,7 @@ CONFIGS = {
     "96dpi": Config(96, True, 1.0),
     "120dpi-scaled": Config(120, True, 1.25),
     "120dpi-unscaled": Config(120, False, 1.0),
+    "192dpi-scaled": Config(192, True, 2.0),
     "scale2": Config(96, True, 1.0, 2),
 }
 
