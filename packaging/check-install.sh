@@ -51,6 +51,18 @@ desktop_value() {
     sed -n "s/^$2=//p" "$1" | head -n 1
 }
 
+# Validates the AppStream data installed under ROOT with `appstreamcli validate-tree` (which
+# Debian 13's lintian runs too), strictly but for one finding. The game has no public home page
+# yet, and a made-up address would be worse than none: appstream 1.0 (Debian 13) warns about the
+# missing <url type="homepage">, so that warning alone is turned into a note. appstream 0.16
+# (Debian 12) does not know the tag and refuses to override it, so it validates as it is.
+validate_appstream() {
+    local report
+    report=$(appstreamcli validate-tree --no-net "$1" 2>&1) && return 0
+    grep -q url-homepage-missing <<<"$report" || { echo "$report"; return 1; }
+    appstreamcli validate-tree --no-net --override=url-homepage-missing=info "$1"
+}
+
 # Everything a menu needs, under PREFIX (the installed /usr), with the program in PREFIX/BINDIR.
 check_tree() {
     local prefix=$1 bindir=$2
@@ -62,7 +74,7 @@ check_tree() {
     [ -f "$metainfo" ] || fail "no AppStream data share/metainfo/$app_id.metainfo.xml"
 
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
-    appstreamcli validate --no-net "$metainfo" >"$scratch/appstream.log" 2>&1 \
+    validate_appstream "${prefix%/usr}" >"$scratch/appstream.log" 2>&1 \
         || { cat "$scratch/appstream.log" >&2; fail "appstreamcli rejects the AppStream data"; }
 
     # The menu entry starts the installed program and finds its icon in the theme.
@@ -111,8 +123,12 @@ check_manual() {
 #   binary-has-unneeded-section .comment   cpack's strip keeps the compilers' version notes
 #   hardening-no-bindnow                   the usual lazy binding of Debian's default flags
 #   spelling-error-in-binary possibile     Italian, the language of the game
+# Debian 13's lintian also runs `appstreamcli validate-tree`, with no way to let the missing home
+# page through; validate_appstream runs that validation instead. Debian 12's has no such check.
 check_lintian() {
-    lintian --pedantic --fail-on error,warning "$1" >"$scratch/lintian.log" 2>&1 \
+    local skip=appstream-metadata-validation-failed suppress=()
+    lintian-explain-tags "$skip" >/dev/null 2>&1 && suppress=(--suppress-tags "$skip")
+    lintian --pedantic --fail-on error,warning "${suppress[@]}" "$1" >"$scratch/lintian.log" 2>&1 \
         || { cat "$scratch/lintian.log" >&2; fail "lintian rejects the package"; }
 }
 
@@ -168,8 +184,8 @@ install)
     check_tree "$scratch/usr" bin
     ;;
 deb)
-    need_tools cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli rsvg-convert compare \
-        Xvfb xdotool import convert man lintian dpkg-parsechangelog
+    need_tools cpack dpkg-deb dpkg-shlibdeps dpkg-architecture objdump desktop-file-validate \
+        appstreamcli rsvg-convert compare Xvfb xdotool import convert man lintian dpkg-parsechangelog
     cpack --config "$build/CPackConfig.cmake" -B "$scratch/pack" >"$scratch/cpack.log" 2>&1 \
         || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
     deb=$scratch/pack/peg-ondralo_${version}_$(dpkg --print-architecture).deb
@@ -178,9 +194,22 @@ deb)
     [ "$(dpkg-deb -f "$deb" Package)" = peg-ondralo ] || fail "the package is not named peg-ondralo"
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
     depends=$(dpkg-deb -f "$deb" Depends)
-    for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins qt6-wayland libcanberra0 \
-                   libcanberra-pulse sound-theme-freedesktop fonts-liberation fonts-crosextra-carlito; do
+    for package in qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesktop \
+                   fonts-liberation fonts-crosextra-carlito; do
         [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package: $depends"
+    done
+    # Every shared library the game loads comes with a dependency on the package that holds it
+    # here, whatever this release calls it (libqt6core6 on Debian 12, libqt6core6t64 on 13).
+    dpkg-deb -x "$deb" "$scratch/root"
+    libraries=$(objdump -p "$scratch/root/usr/games/peg-ondralo" | awk '$1 == "NEEDED" { print $2 }')
+    grep -qx libQt6Widgets.so.6 <<<"$libraries" \
+        || fail "the game does not load the Qt Widgets library:"$'\n'"$libraries"
+    multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+    for library in $libraries; do
+        package=$(dpkg-query -S "*/$multiarch/$library" 2>/dev/null | sed -n '1s/[:,].*//p' || true)
+        [ -n "$package" ] || fail "no installed package holds $library"
+        [[ ", $depends," == *", $package"[\ ,]* ]] \
+            || fail "the package does not depend on $package, which holds $library: $depends"
     done
     # The game, its menu integration and documentation, in /usr, and nothing else (no tools or
     # tests); the program in /usr/games as Debian's policy wants it of games.
@@ -197,7 +226,6 @@ deb)
 
     check_lintian "$deb"
 
-    dpkg -x "$deb" "$scratch/root"
     check_tree "$scratch/root/usr" games
     check_changelog "$scratch/root"
     check_window "$scratch/root/usr/games/peg-ondralo"
