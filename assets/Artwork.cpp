@@ -1,7 +1,6 @@
 #include "assets/Artwork.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
 #include <QLinearGradient>
 
@@ -92,16 +91,9 @@ PictureRef pegInHole(const QColor &colour)
 
 PictureRef floatingPeg(const QColor &colour)
 {
-    return makePicture(floatingSize, [colour](QPainter &p) {
-        // A soft shadow down and to the right makes the peg look lifted off the board.
-        p.setPen(Qt::NoPen);
-        QRadialGradient shadow(ballCentre + QPointF(2.5, 3), ballRadius + 1.5);
-        shadow.setColorAt(0.75, QColor(0, 0, 0, 90));
-        shadow.setColorAt(1, QColor(0, 0, 0, 0));
-        p.setBrush(shadow);
-        p.drawEllipse(ballCentre + QPointF(2.5, 3), ballRadius + 1.5, ballRadius + 1.5);
-        paintBall(p, ballCentre, ballRadius, colour);
-    });
+    // The ball alone: the board shows through all around it while it is dragged.
+    return makePicture(floatingSize,
+                       [colour](QPainter &p) { paintBall(p, ballCentre, ballRadius, colour); });
 }
 
 std::vector<PictureRef> boardPieces()

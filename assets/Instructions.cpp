@@ -48,8 +48,9 @@ const std::vector<Paragraph> &paragraphs()
     return text;
 }
 
-// The two names the player finds in the menu stand out in the heading's colour.
-const QStringList menuNames{QStringLiteral("Soluzione"), QStringLiteral("Classico")};
+// The heading and the two menu names of the last paragraph stand out in teal.
+const QStringList tealNames{QStringLiteral("ISTRUZIONI"), QStringLiteral("Soluzione"),
+                            QStringLiteral("Classico")};
 
 QFont bodyFont()
 {
@@ -68,35 +69,37 @@ QFont headingFont()
     return font;
 }
 
-// Draws a word with its pen at x on the baseline; a menu name inside it is
-// teal, anything around it (the quotes) black.
-void paintWord(QPainter &p, const QString &word, qreal x, qreal baseline)
+// Draws a word; a teal name inside it is teal, anything around it (the
+// quotes) black.
+void paintWord(QPainter &p, const SetWord &word)
 {
-    const QFontMetricsF metrics(p.font());
-    for (const QString &name : menuNames) {
-        const int at = word.indexOf(name);
+    p.setFont(word.font);
+    const QFontMetricsF metrics(word.font);
+    for (const QString &name : tealNames) {
+        const int at = word.text.indexOf(name);
         if (at < 0)
             continue;
-        const QString before = word.left(at);
-        const QString after = word.mid(at + name.size());
-        const qreal nameX = x + metrics.horizontalAdvance(before);
+        const QString before = word.text.left(at);
+        const QString after = word.text.mid(at + name.size());
+        const qreal nameX = word.pen.x() + metrics.horizontalAdvance(before);
         const qreal afterX = nameX + metrics.horizontalAdvance(name);
         p.setPen(Qt::black);
-        p.drawText(QPointF(x, baseline), before);
-        p.drawText(QPointF(afterX, baseline), after);
+        p.drawText(word.pen, before);
+        p.drawText(QPointF(afterX, word.pen.y()), after);
         p.setPen(teal);
-        p.drawText(QPointF(nameX, baseline), name);
+        p.drawText(QPointF(nameX, word.pen.y()), name);
         return;
     }
     p.setPen(Qt::black);
-    p.drawText(QPointF(x, baseline), word);
+    p.drawText(word.pen, word.text);
 }
 
 // Sets one line word by word: justified lines spread their word spaces so
 // that the ink fills the column; a paragraph's last line keeps fixed spaces.
-void paintLine(QPainter &p, const QString &line, qreal indent, bool justified, qreal baseline)
+void setLine(std::vector<SetWord> &set, const QFont &font, const QString &line, qreal indent,
+             bool justified, qreal baseline)
 {
-    const QFontMetricsF metrics(p.font());
+    const QFontMetricsF metrics(font);
     const QStringList words = line.split(QLatin1Char(' '));
     std::vector<qreal> advances;
     qreal wordsAdvance = 0;
@@ -114,7 +117,7 @@ void paintLine(QPainter &p, const QString &line, qreal indent, bool justified, q
     }
     qreal x = start;
     for (int i = 0; i < words.size(); ++i) {
-        paintWord(p, words[i], x, baseline);
+        set.push_back({words[i], font, QPointF(x, baseline)});
         x += advances[size_t(i)] + space;
     }
 }
@@ -122,28 +125,34 @@ void paintLine(QPainter &p, const QString &line, qreal indent, bool justified, q
 void paintInstructions(QPainter &p)
 {
     p.fillRect(QRect(0, 0, 478, 302), Qt::white);
+    for (const SetWord &word : instructionsWords())
+        paintWord(p, word);
+}
 
-    p.setFont(headingFont());
-    const QString heading = QStringLiteral("ISTRUZIONI");
-    const QRectF headingInk = QFontMetricsF(p.font()).tightBoundingRect(heading);
+} // namespace
+
+std::vector<SetWord> instructionsWords()
+{
+    std::vector<SetWord> set;
+    const QFont heading = headingFont();
+    const QString title = QStringLiteral("ISTRUZIONI");
+    const QRectF titleInk = QFontMetricsF(heading).tightBoundingRect(title);
     const qreal centre = (columnLeft + columnRight) / 2;
-    p.setPen(teal);
-    p.drawText(QPointF(centre - headingInk.center().x(), headingBaseline), heading);
+    set.push_back({title, heading, QPointF(centre - titleInk.center().x(), headingBaseline)});
 
-    p.setFont(bodyFont());
+    const QFont body = bodyFont();
     int lineNumber = 0;
     for (const Paragraph &paragraph : paragraphs()) {
         const int count = int(paragraph.lines.size());
         for (int i = 0; i < count; ++i) {
             const qreal baseline = firstBaseline + qRound(lineNumber * linePitch);
-            paintLine(p, QString::fromUtf8(paragraph.lines[size_t(i)]),
-                      i == 0 ? paragraph.indent : 0, i < count - 1, baseline);
+            setLine(set, body, QString::fromUtf8(paragraph.lines[size_t(i)]),
+                    i == 0 ? paragraph.indent : 0, i < count - 1, baseline);
             ++lineNumber;
         }
     }
+    return set;
 }
-
-} // namespace
 
 PictureRef instructions()
 {

@@ -194,7 +194,8 @@ deb)
     [ "$(dpkg-deb -f "$deb" Package)" = peg-ondralo ] || fail "the package is not named peg-ondralo"
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package version is not $version"
     depends=$(dpkg-deb -f "$deb" Depends)
-    for package in qt6-qpa-plugins fonts-liberation fonts-crosextra-carlito; do
+    for package in qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesktop \
+                   fonts-liberation fonts-crosextra-carlito; do
         [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package: $depends"
     done
     # Every shared library the game loads comes with a dependency on the package that holds it

@@ -34,13 +34,18 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config libxcb1-dev
-                fonts-liberation fonts-crosextra-carlito)
-# What the tests run besides the build: the offscreen and xcb platforms, an X server and
-# the tools that drive, photograph and question it, two window managers (xfwm4 wants a
-# D-Bus session), the X headers of the bell counter, python3 for the end-to-end scenarios,
-# valgrind, and the packaging checks' validators, Debian's package checker and man.
-TEST_PACKAGES=(qt6-qpa-plugins python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-utils
-               openbox xfwm4 dbus-daemon wmctrl libx11-dev valgrind
+                libcanberra-dev fonts-liberation fonts-crosextra-carlito)
+# What the game loads at run time: the X and Wayland platforms, and the sound server's back
+# end and the sound theme for the beep on Wayland.
+RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesktop)
+# What the tests run besides the build and the game: an X server and the tools that drive,
+# photograph and question it, two window managers (xfwm4 wants a D-Bus session), the X headers
+# of the bell counter; a headless Wayland compositor, its screenshot tool and the Wayland
+# headers of the virtual pointer; a sound server with its recorder; python3 for the end-to-end
+# scenarios, valgrind, and the packaging checks' validators, Debian's package checker and man.
+TEST_PACKAGES=(python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-utils
+               openbox xfwm4 dbus-daemon wmctrl libx11-dev
+               sway grim libwayland-dev pulseaudio pulseaudio-utils valgrind
                desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian man-db)
 
 # Configures and builds in the folder given, with any extra CMake arguments;

@@ -4,6 +4,7 @@
 #include "window/TwipsLabel.h"
 
 #include <QAction>
+#include <cmath>
 
 namespace {
 
@@ -17,6 +18,43 @@ bool sameHue(const QColor &pixel, const QColor &colour)
 {
     const int difference = qAbs(pixel.hsvHue() - colour.hsvHue()) % 360;
     return qMin(difference, 360 - difference) <= 12 && pixel.hsvSaturation() > 100;
+}
+
+// The picture is one round ball and nothing else: take the circle with the
+// picture's opaque area and centre of mass; every pixel more than a device
+// pixel inside it is opaque, every pixel more than a device pixel outside it
+// fully transparent. Anything drawn around the ball (a shadow, a glow, a rim)
+// leaves ink outside that circle.
+void verifyBallAlone(const QImage &image)
+{
+    qreal area = 0;
+    QPointF moment;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const qreal alpha = image.pixelColor(x, y).alphaF();
+            area += alpha;
+            moment += alpha * QPointF(x + 0.5, y + 0.5);
+        }
+    }
+    QVERIFY(area > 0);
+    const QPointF centre = moment / area;
+    const qreal radius = std::sqrt(area / M_PI);
+    int stray = 0, gaps = 0;
+    QPoint firstStray;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QPointF d = QPointF(x + 0.5, y + 0.5) - centre;
+            const qreal distance = std::hypot(d.x(), d.y());
+            const int alpha = image.pixelColor(x, y).alpha();
+            if (distance > radius + 1 && alpha != 0 && stray++ == 0)
+                firstStray = QPoint(x, y);
+            if (distance < radius - 1 && alpha != 255)
+                ++gaps;
+        }
+    }
+    QVERIFY2(stray == 0, qPrintable(QStringLiteral("%1 pixels drawn outside the ball, first at %2,%3")
+                                        .arg(stray).arg(firstStray.x()).arg(firstStray.y())));
+    QCOMPARE(gaps, 0);
 }
 
 } // namespace
@@ -36,13 +74,17 @@ void ArtworkTest::piecesOfEachBoardKind_data()
 {
     QTest::addColumn<short>("schema");
     QTest::addColumn<qreal>("dpr");
+    // Where the board kind finds its pictures in ImageList1 (1-based).
+    QTest::addColumn<short>("imgVuota");
+    QTest::addColumn<short>("imgPedina");
+    QTest::addColumn<short>("imgGalleggiante");
 
     for (qreal dpr : {1.0, 2.0}) {
         const QByteArray at = " at device pixel ratio " + QByteArray::number(dpr);
-        QTest::newRow("European" + at) << short(1) << dpr;
-        QTest::newRow("classic" + at) << short(2) << dpr;
-        QTest::newRow("Greek cross" + at) << short(3) << dpr;
-        QTest::newRow("Latin cross" + at) << short(4) << dpr;
+        QTest::newRow("European" + at) << short(1) << dpr << short(1) << short(2) << short(3);
+        QTest::newRow("classic" + at) << short(2) << dpr << short(4) << short(5) << short(6);
+        QTest::newRow("Greek cross" + at) << short(3) << dpr << short(7) << short(8) << short(9);
+        QTest::newRow("Latin cross" + at) << short(4) << dpr << short(10) << short(11) << short(12);
     }
 }
 
@@ -50,14 +92,17 @@ void ArtworkTest::piecesOfEachBoardKind()
 {
     QFETCH(short, schema);
     QFETCH(qreal, dpr);
+    QFETCH(short, imgVuota);
+    QFETCH(short, imgPedina);
+    QFETCH(short, imgGalleggiante);
 
     Form1 form(fixture::metrics(15, 15));
     QVERIFY(fixture::showAndWait(form));
     const Module1 &m = form.module();
     QCOMPARE(form.ImageList1.ListCount(), 12);
-    QCOMPARE(m.Immagini[schema][1], short(3 * schema - 2));
-    QCOMPARE(m.Immagini[schema][2], short(3 * schema - 1));
-    QCOMPARE(m.Immagini[schema][3], short(3 * schema));
+    QCOMPARE(m.Immagini[schema][1], imgVuota);
+    QCOMPARE(m.Immagini[schema][2], imgPedina);
+    QCOMPARE(m.Immagini[schema][3], imgGalleggiante);
     for (int unused = 5; unused <= 20; ++unused)
         QCOMPARE(m.Immagini[unused][1] | m.Immagini[unused][2] | m.Immagini[unused][3], 0);
 
@@ -69,9 +114,6 @@ void ArtworkTest::piecesOfEachBoardKind()
     const PictureRef peg = form.ImageList1.ListImage(m.ImgPedina());
     const PictureRef floating = form.ImageList1.ListImage(m.ImgGalleggiante());
 
-    // The four empty holes are one picture.
-    QCOMPARE(empty, form.ImageList1.ListImage(1));
-
     QCOMPARE(empty->size(), QSize(50, 50));
     QCOMPARE(peg->size(), QSize(50, 50));
     QCOMPARE(floating->size(), QSize(48, 48));
@@ -80,6 +122,8 @@ void ArtworkTest::piecesOfEachBoardKind()
         QCOMPARE(image.size(), picture->size() * dpr);
         QCOMPARE(image.devicePixelRatio(), dpr);
     }
+    // Every board kind has the same empty hole.
+    QCOMPARE(empty->image(dpr), form.ImageList1.ListImage(1)->image(dpr));
 
     const auto pixel = [dpr](const PictureRef &picture, QPointF at) {
         return picture->image(dpr).pixelColor((at * dpr).toPoint());
@@ -93,10 +137,9 @@ void ArtworkTest::piecesOfEachBoardKind()
     QVERIFY(sameHue(pixel(peg, ball), labelColour));
     QVERIFY(pixel(empty, ball).hsvSaturation() < 30);
 
-    // The floating peg is the ball alone: the board shows through around it.
-    for (QPointF corner : {QPointF(0, 0), QPointF(47, 0), QPointF(0, 47), QPointF(47, 47)})
-        QCOMPARE(pixel(floating, corner).alpha(), 0);
-    QCOMPARE(pixel(floating, ball).alpha(), 255);
+    // The floating peg is the ball alone, in the kind's colour: the board
+    // shows through all around it.
+    verifyBallAlone(floating->image(dpr));
     QVERIFY(sameHue(pixel(floating, ball), labelColour));
     QVERIFY(sameHue(pixel(floating, ball + QPointF(8, 8)), labelColour));
 }

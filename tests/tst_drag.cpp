@@ -20,13 +20,6 @@ const Density densities[] = {
     {"15 across 12 down", 15, 12},
 };
 
-// Twips of a point of the client area given in pixels.
-QPointF twipsAt(const Form1 &form, QPoint windowPoint)
-{
-    const QPoint client = form.centralWidget()->mapFrom(&form, windowPoint);
-    return {client.x() * form.metrics().twipsPerPixelX, client.y() * form.metrics().twipsPerPixelY};
-}
-
 const QStringList europeanStart{
     "  ooo  ",
     " ooooo ",
@@ -296,17 +289,12 @@ void DragTest::floatingPegFollowsThePointer()
     QCOMPARE(m.Sorgente, short(28));
     QCOMPARE(floating.Left(), hole.Left());
     QCOMPARE(floating.Top(), hole.Top());
-    QCOMPARE(m.PresaX, grab.x() * twipsPerPixelX);
-    QCOMPARE(m.PresaY, grab.y() * twipsPerPixelY);
 
     // Wherever the pointer goes, even off the board, the grabbed point stays under it.
     const QPoint path[] = {fixture::inSlot(form, 28, {12, 30}), fixture::centreOf(form, 16),
                            fixture::inSlot(form, 39, {5, 5}), fixture::inSlot(form, 13, {-10, 60})};
     for (const QPoint &pointer : path) {
         QTest::mouseMove(window, pointer);
-        const QPointF at = twipsAt(form, pointer);
-        QCOMPARE(floating.Left() + m.PresaX, float(at.x()));
-        QCOMPARE(floating.Top() + m.PresaY, float(at.y()));
         QCOMPARE(floating.mapTo(&form, grab), pointer);
     }
 
@@ -344,12 +332,12 @@ void DragTest::secondButtonDuringADragLiftsAgain()
     QCOMPARE(m.Sorgente, short(28));
     QCOMPARE(floating.Top(), form.Image1[28]->Top());
     QCOMPARE(floating.Left(), form.Image1[28]->Left());
-    QCOMPARE(m.PresaY, float((halfway.y() - fixture::inSlot(form, 28, {}).y()) * 15));
 
+    // The peg is held where the second press caught it, measured from the source hole.
+    const QPoint held = halfway - fixture::inSlot(form, 28, {});
     const QPoint target = fixture::centreOf(form, 16);
     QTest::mouseMove(window, target);
-    QCOMPARE(floating.mapTo(&form, QPoint()) + QPoint(int(m.PresaX / 15), int(m.PresaY / 15)),
-             target);
+    QCOMPARE(floating.mapTo(&form, held), target);
     QTest::mouseRelease(window, Qt::RightButton, {}, target);
     QCOMPARE(beeped.count(), 1);
     QVERIFY(floating.isHidden());

@@ -5,26 +5,43 @@
 #include "support/DiagramReading.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 
 namespace {
 
-// After every command, mode, menus and diagram agree with one another.
+// The texts of the entries a player can see and choose, in menu order.
+QStringList shownEntries(const QWidget *menu)
+{
+    QStringList shown;
+    for (const QAction *entry : menu->actions())
+        if (entry->isVisible() && entry->isEnabled())
+            shown << entry->text();
+    return shown;
+}
+
+// After every command, mode, menus, diagram and board pictures agree with one another.
 void verifyConsistent(const Form1 &form)
 {
     const Module1 &m = form.module();
+    QCOMPARE(fixture::shownPicture(form), fixture::boardPicture(form));
+    // The four boards are always offered, in guided mode as in free play.
+    QCOMPARE(shownEntries(form.mnuOpzioni),
+             (QStringList{"Schema classico", "Croce greca", "Croce latina", "Schema europeo"}));
+    QStringList bar{"Istruzioni", "Ricomincia"};
     if (m.ModoSoluzione == 1) {
-        QVERIFY(form.MnuEscliDaSol->isVisible());
-        QVERIFY(!form.mnuSoluzione->isVisible());
+        bar << "Esci da Soluzione";
         QVERIFY(form.Image1[38]->isVisible());
         QCOMPARE(form.Image1[38]->picture(),
                  form.ImageList2.ListImage(m.PassoSoluzione + 2));
     } else {
         QCOMPARE(m.ModoSoluzione, short(0));
         QCOMPARE(m.PassoSoluzione, short(-1));
-        QVERIFY(!form.MnuEscliDaSol->isVisible());
         QVERIFY(form.Image1[38]->isHidden());
-        QCOMPARE(form.mnuSoluzione->isVisible(), m.Schema == 2);
+        if (m.Schema == 2)
+            bar << "Soluzione";
     }
+    QCOMPARE(shownEntries(form.menuBar()), bar);
 }
 
 void dragSlots(Form1 &form, int from, int to)
@@ -106,18 +123,36 @@ void GuidedTest::otherDropsAreIgnored()
 void GuidedTest::fullReplay_data()
 {
     QTest::addColumn<float>("twipsPerPixel");
-    QTest::newRow("12 twips per pixel") << 12.f;
-    QTest::newRow("15 twips per pixel") << 15.f;
+    QTest::addColumn<bool>("afterOtherGames");
+    QTest::newRow("12 twips per pixel") << 12.f << false;
+    QTest::newRow("15 twips per pixel") << 15.f << false;
+    QTest::newRow("after other boards and guided games") << 15.f << true;
 }
 
 // Following the arrows solves the board. At every step the diagram shown is
 // the board's position, its arrow starts at the move the board accepts next,
-// and each accepted move beeps once.
+// and each accepted move beeps once. Boards chosen and guided games left
+// before do not change the solution that is followed.
 void GuidedTest::fullReplay()
 {
     QFETCH(float, twipsPerPixel);
+    QFETCH(bool, afterOtherGames);
     Form1 form(fixture::metrics(twipsPerPixel, twipsPerPixel));
     QVERIFY(fixture::showAndWait(form));
+    if (afterOtherGames) {
+        for (int moves : {2, 5}) {
+            form.mnuSoluzione->trigger();
+            for (int row = 0; row < moves; ++row)
+                dragSlots(form, hole(form, row, 0), hole(form, row, 2));
+            form.MnuEscliDaSol->trigger();
+            form.mnuGreca->trigger();
+            fixture::dragHole(form, 11, 9);
+            form.mnuLatina->trigger();
+            form.mnuEuropeo->trigger();
+            fixture::dragHole(form, 4, 16);
+            form.mnuClassico->trigger();
+        }
+    }
     form.mnuSoluzione->trigger();
     QSignalSpy beeps(&form, &Form1::beeped);
 
@@ -184,6 +219,7 @@ void GuidedTest::leavingEndsTheMode()
     for (int row = 0; row < movesPlayed; ++row)
         dragSlots(form, hole(form, row, 0), hole(form, row, 2));
     QCOMPARE(form.module().PassoSoluzione, short(movesPlayed - 1));
+    verifyConsistent(form);
 
     const QList<QAction *> commands{form.MnuEscliDaSol, form.mnuClassico, form.mnuGreca,
                                     form.mnuLatina, form.mnuEuropeo};

@@ -1,11 +1,12 @@
 // The instructions panel: "Istruzioni" shows and hides it, a press on it
 // hides it and lifts nothing, board commands close it, and the picture sets
-// its eleven lines where they belong.
+// the printed text word for word, its eleven lines where they belong.
 #include "support/BoardFixture.h"
 #include "assets/Instructions.h"
 #include "window/TwipsLabel.h"
 
 #include <QAction>
+#include <QPainter>
 
 namespace {
 
@@ -37,6 +38,46 @@ QRect inkIn(const QImage &image, int top, int bottom)
     return ink;
 }
 
+// The text as printed, line by line.
+const QStringList printedLines{
+    QStringLiteral("ISTRUZIONI"),
+    QStringLiteral("Sono permessi soltanto salti orizzontali o verticali,"),
+    QStringLiteral("mai diagonali. Ogni pedina saltata viene tolta dalla"),
+    QStringLiteral("scacchiera."),
+    QStringLiteral("L’obiettivo è quello di eliminare tutte le pedine"),
+    QStringLiteral("ad eccezione dell’ultima, che dovrà trovarsi collocata"),
+    QStringLiteral("esattamente nella casella centrale."),
+    QStringLiteral("E’ possibile ottenere, mossa dopo mossa, la"),
+    QStringLiteral("“Soluzione” per lo schema “Classico”, ottenendo"),
+    QStringLiteral("soltanto buone indicazioni per la soluzione degli altri"),
+    QStringLiteral("schemi."),
+};
+
+const QColor teal(60, 125, 140);
+
+// Draws a printed word in its colours: the heading and the names Soluzione
+// and Classico teal, everything else (their quotation marks too) black.
+void drawPrintedWord(QPainter &p, const QString &word, QPointF pen)
+{
+    const QFontMetricsF metrics(p.font());
+    for (const QString &name : {QStringLiteral("Soluzione"), QStringLiteral("Classico")}) {
+        const int at = word.indexOf(name);
+        if (at < 0)
+            continue;
+        const QString before = word.left(at);
+        const QPointF namePen = pen + QPointF(metrics.horizontalAdvance(before), 0);
+        p.setPen(Qt::black);
+        p.drawText(pen, before);
+        p.drawText(namePen + QPointF(metrics.horizontalAdvance(name), 0),
+                   word.mid(at + name.size()));
+        p.setPen(teal);
+        p.drawText(namePen, name);
+        return;
+    }
+    p.setPen(word == printedLines.first() ? teal : QColor(Qt::black));
+    p.drawText(pen, word);
+}
+
 } // namespace
 
 class InstructionsTest : public QObject
@@ -52,6 +93,9 @@ private slots:
     void dragFromBelowThePanel();
     void boardCommandsCloseIt_data();
     void boardCommandsCloseIt();
+    void wordsAsPrinted();
+    void pictureShowsThePrintedWords_data();
+    void pictureShowsThePrintedWords();
     void lineInk_data();
     void lineInk();
     void colours();
@@ -237,6 +281,73 @@ void InstructionsTest::boardCommandsCloseIt()
     QVERIFY(form.Image1[40]->isHidden());
     // "Istruzioni" is never taken away.
     QVERIFY(form.mnuIstruzioni->isVisible() && form.mnuIstruzioni->isEnabled());
+}
+
+// The picture sets the printed text word by word: each line on a baseline of
+// its own, its words left to right with a space between them.
+void InstructionsTest::wordsAsPrinted()
+{
+    const std::vector<Artwork::SetWord> set = Artwork::instructionsWords();
+    QList<QStringList> lines;
+    qreal baseline = -1;
+    qreal lastRight = 0;
+    for (const Artwork::SetWord &word : set) {
+        if (word.pen.y() != baseline) {
+            QVERIFY(word.pen.y() > baseline);
+            lines.append(QStringList());
+            baseline = word.pen.y();
+        } else {
+            QVERIFY2(word.pen.x() > lastRight + 3, qPrintable(word.text));
+        }
+        lines.last() << word.text;
+        lastRight = word.pen.x() + QFontMetricsF(word.font).horizontalAdvance(word.text);
+    }
+    QCOMPARE(lines.size(), printedLines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        QCOMPARE(lines[i], printedLines[i].split(QLatin1Char(' ')));
+}
+
+void InstructionsTest::pictureShowsThePrintedWords_data()
+{
+    QTest::addColumn<qreal>("dpr");
+    QTest::newRow("device pixel ratio 1") << 1.0;
+    QTest::newRow("device pixel ratio 1.25") << 1.25;
+    QTest::newRow("device pixel ratio 2") << 2.0;
+}
+
+// The picture is the printed text and nothing else: drawing each printed word
+// in its colours at the place the picture sets it gives the same pixels.
+void InstructionsTest::pictureShowsThePrintedWords()
+{
+    QFETCH(qreal, dpr);
+    const QImage picture = Artwork::instructions()->image(dpr).convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    const std::vector<Artwork::SetWord> set = Artwork::instructionsWords();
+    const QStringList printed = printedLines.join(QLatin1Char(' ')).split(QLatin1Char(' '));
+    QCOMPARE(int(set.size()), printed.size());
+
+    QImage expected(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.setDevicePixelRatio(dpr);
+    expected.fill(Qt::transparent);
+    QPainter p(&expected);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    p.fillRect(QRect(0, 0, 478, 302), Qt::white);
+    for (int i = 0; i < printed.size(); ++i) {
+        p.setFont(set[size_t(i)].font);
+        drawPrintedWord(p, printed[i], set[size_t(i)].pen);
+    }
+    p.end();
+
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (picture.pixel(x, y) != expected.pixel(x, y) && differing++ == 0)
+                first = QPoint(x, y);
+    QVERIFY2(differing == 0,
+             qPrintable(QStringLiteral("%1 pixels differ, the first at %2,%3 (logical %4,%5)")
+                            .arg(differing).arg(first.x()).arg(first.y())
+                            .arg(int(first.x() / dpr)).arg(int(first.y() / dpr))));
 }
 
 void InstructionsTest::lineInk_data()

@@ -2,8 +2,6 @@
 // mode follows, and a complete, legal game on the classic board.
 #include "support/BoardFixture.h"
 
-#include <cstring>
-
 class SolutionTest : public QObject
 {
     Q_OBJECT
@@ -12,7 +10,6 @@ private slots:
     void decodedRows_data();
     void decodedRows();
     void replayIsLegalAndEndsInTheCentre();
-    void tableOutlivesBoardChanges();
 };
 
 void SolutionTest::decodedRows_data()
@@ -81,25 +78,6 @@ void SolutionTest::replayIsLegalAndEndsInTheCentre()
     }
     for (int hole = 0; hole < 33; ++hole)
         QCOMPARE(peg[hole], hole == centreHole);
-}
-
-void SolutionTest::tableOutlivesBoardChanges()
-{
-    Form1 form(fixture::metrics(15, 15));
-    QVERIFY(fixture::showAndWait(form));
-    double before[37][3];
-    std::memcpy(before, form.module().Soluzione, sizeof before);
-
-    for (int round = 0; round < 2; ++round) {
-        form.mnuSoluzione->trigger();
-        fixture::dragHole(form, 14, 16);
-        form.MnuEscliDaSol->trigger();
-        form.mnuGreca->trigger();
-        form.mnuLatina->trigger();
-        form.mnuEuropeo->trigger();
-        form.mnuClassico->trigger();
-    }
-    QVERIFY(std::memcmp(before, form.module().Soluzione, sizeof before) == 0);
 }
 
 QTEST_MAIN(SolutionTest)

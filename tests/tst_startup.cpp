@@ -77,7 +77,18 @@ void StartupTest::windowAsLaidOut()
     QVERIFY(!form.Image1[37]->picture());
     for (int slot : {38, 39, 40})
         QVERIFY(form.Image1[slot]->picture());
-    QCOMPARE(form.Image1[38]->size(), QSize(138, 138)); // 134 x 134 inside a 2-pixel frame
+    // The diagram sits inside a sunken frame two pixels wide: darker along the
+    // top and left edges than along the bottom and right ones.
+    QCOMPARE(form.Image1[38]->size(), QSize(138, 138));
+    const QImage framed = form.Image1[38]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(framed.copy(2, 2, 134, 134),
+             form.Image1[38]->picture()->image(1).convertToFormat(QImage::Format_RGB32));
+    for (int ring = 0; ring < 2; ++ring) {
+        for (int along = 2; along < 136; ++along) {
+            QVERIFY(qGray(framed.pixel(along, ring)) < qGray(framed.pixel(along, 137 - ring)));
+            QVERIFY(qGray(framed.pixel(ring, along)) < qGray(framed.pixel(137 - ring, along)));
+        }
+    }
     QCOMPARE(form.Image1[39]->picture()->size(), QSize(50, 51));
     QCOMPARE(form.Image1[40]->picture()->size(), QSize(478, 302));
 

@@ -157,7 +157,7 @@ void Form1::centreOnScreen()
 
 void Form1::Beep()
 {
-    QApplication::beep();
+    m_bell.ring();
     emit beeped();
 }
 

@@ -2,6 +2,7 @@
 
 #include "assets/Picture.h"
 #include "board/Module1.h"
+#include "window/Bell.h"
 #include "window/ScreenMetrics.h"
 #include "window/X11Window.h"
 
@@ -105,6 +106,7 @@ private:
     float m_clientWidth = 6096;
     float m_clientHeight = 5676;
     bool m_started = false;
+    Bell m_bell;
     Module1 m_module{*this};
     X11Window m_x11{*this};
 };

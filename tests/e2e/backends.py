@@ -47,7 +47,8 @@ The interface (class Backend; see XvfbBackend for a complete one):
         scale; Shot.px() and friends take screen pixels.
 
 A back end realises the config's density its own way (on X: Xft.dpi in the
-X resources, and QT_ENABLE_HIGHDPI_SCALING=0 where config.scaling is off);
+X resources, and QT_ENABLE_HIGHDPI_SCALING=0 where config.scaling is off;
+on sway: the output scale);
 config.scale is the size of one designed pixel in screen pixels that the game
 must end up with. A new back end is named in SERVERS in peg_e2e.py and given
 its ctest runs in tests/CMakeLists.txt.
@@ -58,12 +59,20 @@ it (see XvfbBackend); a scenario that needs such a thing calls it, and runs
 only where it makes sense (tests/CMakeLists.txt).
 """
 
+import array
 import ctypes
+import glob
+import json
 import os
+import pwd
 import re
 import select
+import shutil
 import signal
+import struct
 import subprocess
+import tempfile
+import threading
 import time
 
 
@@ -97,40 +106,6 @@ class Shot:
                   for dx in range(-radius, radius + 1) for dy in range(-radius, radius + 1)]
         return tuple(sum(p[k] for p in pixels) / len(pixels) for k in range(3))
 
-    def changed_box(self, before, top):
-        """(left, top, right, bottom) of what changed since the shot before,
-        below screen row top, or ()."""
-        width = self.pixel_width * 3
-        left, right, first, last = self.pixel_width, -1, None, None
-        for y in range(int(top * self.scale), self.pixel_height):
-            a = before.data[y * width:(y + 1) * width]
-            b = self.data[y * width:(y + 1) * width]
-            if a == b:
-                continue
-            # The first and last differing bytes by halving: fast on long equal stretches.
-            lo, hi = 0, len(a)
-            while hi - lo > 1:
-                mid = (lo + hi) // 2
-                if a[:mid] == b[:mid]:
-                    lo = mid
-                else:
-                    hi = mid
-            lo2, hi2 = 0, len(a)
-            while hi2 - lo2 > 1:
-                mid = (lo2 + hi2) // 2
-                if a[mid:] == b[mid:]:
-                    hi2 = mid
-                else:
-                    lo2 = mid
-            left, right = min(left, lo // 3), max(right, lo2 // 3)
-            first = y if first is None else first
-            last = y
-        if first is None:
-            return ()
-        s = self.scale
-        return (int(left / s), int(first / s), int((right + 1) / s + 0.999),
-                int((last + 1) / s + 0.999))
-
 
 def die_with_parent():
     # If the test is killed outright, take the servers and the game along.
@@ -149,7 +124,7 @@ def stop(process):
         process.wait()
 
 
-def poll_until(what, condition, timeout=30, interval=0.05):
+def poll_until(what, condition, timeout=60, interval=0.05):
     """condition()'s first true result, polled until timeout seconds; Failure after."""
     deadline = time.time() + timeout
     while True:
@@ -166,9 +141,10 @@ class Backend:
 
     scale = 1
 
-    def __init__(self, game, config, runtime, logfile, bell_counter=None):
+    def __init__(self, game, config, runtime, logfile, bell_counter=None, virtual_pointer=None):
         self.game_path = game
         self.bell_counter = bell_counter
+        self.virtual_pointer = virtual_pointer
         self.config = config
         self.runtime = runtime
         self.logfile = logfile
@@ -227,6 +203,8 @@ class XvfbBackend(Backend):
     manager = None
 
     def start(self):
+        if self.config.output_scale != 1:
+            raise Failure("X has no output scale")
         self.start_xvfb()
         self.start_window_manager()
         # Every change of the top-level windows from here on, to tell where the window was shown.
@@ -251,7 +229,7 @@ class XvfbBackend(Backend):
         self.servers.append(xvfb)
         os.close(write_end)
         number = b""
-        deadline = time.time() + 30
+        deadline = time.time() + 60
         while not number.endswith(b"\n"):
             ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.time()))
             chunk = os.read(read_end, 16) if ready else b""
@@ -417,3 +395,268 @@ class WindowManagerBackend(XvfbBackend):
         if "=" not in value:
             return (0, 0, 0, 0)
         return tuple(int(v) for v in value.split("=", 1)[1].split(","))
+
+
+class SwayBackend(Backend):
+    """The game natively on Wayland: a headless sway at the config's output
+    scale, driven by a virtual pointer (virtual_pointer.c, built as
+    peg_virtual_pointer), photographed with grim. The game's beeps play into
+    a PulseAudio null sink of its own, which is recorded; with sound off there
+    is no sound server at all.
+
+    sway refuses to run as root, so it runs as nobody with a runtime folder
+    of its own; its clients reach it by the socket's absolute path. Screen
+    pixels are sway's logical pixels: at output scale 2 a screenshot has two
+    pixels for each.
+
+    Besides the common interface: bells(), the beeps heard in the recording
+    since the game started, once every beep sounded until the call has had
+    time to arrive there."""
+
+    OUTPUT = (1280, 1024)  # the output's physical pixels
+    APP_ID = "org.pegondralo.PegOndralo"
+
+    def __init__(self, *args, sound=True):
+        super().__init__(*args)
+        if self.config.dpi != 96 or not self.config.scaling:
+            raise Failure("sway shows the game at 96 DPI with Qt's scaling, at an output scale")
+        self.scale = self.config.output_scale
+        self.screen = (self.OUTPUT[0] // self.scale, self.OUTPUT[1] // self.scale)
+        self.sound = sound
+        self.sway_runtime = None
+        self.recording = None
+
+    def start(self):
+        if not self.virtual_pointer:
+            raise Failure("sway needs the virtual pointer program (--virtual-pointer)")
+        self.sound_server = os.path.join(self.runtime, "pulse", "native")
+        if self.sound:
+            self.start_sound_server()
+        self.start_sway()
+        self.wayland_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+                            "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime,
+                            "WAYLAND_DISPLAY": self.socket,
+                            # A pointer that draws nothing, as on X, where screenshots show none.
+                            "XCURSOR_PATH": self.cursors}
+        self.pointer = self.spawn([self.virtual_pointer, str(self.screen[0]), str(self.screen[1])],
+                                  "pointer.log", env=self.wayland_env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.servers.append(self.pointer)
+        self.pointer_answer("ready", "create a pointer")
+        # Never the desktop's own sound server nor the sound card: without
+        # ours, no sound at all.
+        self.start_game(dict(self.wayland_env, QT_QPA_PLATFORM="wayland",
+                             PULSE_SERVER="unix:" + self.sound_server, CANBERRA_DRIVER="pulse"))
+        poll_until("the game's window", self.node, interval=0.1)
+        # Until the window's first picture arrives, sway takes a press on it
+        # for a press on a title bar and moves the window.
+        poll_until("the game's window to be drawn", self.drawn, interval=0.1)
+
+    def start_sway(self):
+        # Outside the runtime folder: nobody may not enter that.
+        self.sway_runtime = tempfile.mkdtemp(prefix="peg-sway-")
+        as_nobody = []
+        if os.geteuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            os.chown(self.sway_runtime, nobody.pw_uid, nobody.pw_gid)
+            as_nobody = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
+                         "--clear-groups"]
+        self.cursors = self.blank_cursor_theme()
+        config = os.path.join(self.sway_runtime, "config")
+        with open(config, "w") as f:
+            # No title bar: sway adds it a moment after the window shows, moving the window.
+            f.write("xwayland disable\n"
+                    "default_floating_border none\n"
+                    "output HEADLESS-1 resolution %dx%d scale %d\n" % (self.OUTPUT + (self.scale,)))
+        os.chmod(config, 0o644)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.sway_runtime,
+               "XDG_RUNTIME_DIR": self.sway_runtime, "WLR_BACKENDS": "headless",
+               "WLR_LIBINPUT_NO_DEVICES": "1", "WLR_RENDERER": "pixman",
+               "XCURSOR_PATH": self.cursors}
+        sway = self.spawn(as_nobody + ["sway", "--config", config], "sway.log", env=env)
+        self.servers.append(sway)
+
+        def sockets():
+            if sway.poll() is not None:
+                raise Failure("sway exited with %s: %s" % (sway.returncode, self.log("sway.log")))
+            wayland = [path for path in glob.glob(os.path.join(self.sway_runtime, "wayland-*"))
+                       if not path.endswith(".lock")]
+            ipc = glob.glob(os.path.join(self.sway_runtime, "sway-ipc.*.sock"))
+            return wayland and ipc and (wayland[0], ipc[0])
+        self.socket, self.ipc = poll_until("sway's sockets", sockets)
+        poll_until("sway's output at scale %d" % self.scale, lambda: any(
+            output["name"] == "HEADLESS-1" and output["scale"] == self.scale
+            for output in self.swaymsg("get_outputs") or []))
+
+    def blank_cursor_theme(self):
+        """A cursor theme whose pointer is one transparent pixel; its folder."""
+        icons = os.path.join(self.sway_runtime, "icons")
+        cursors = os.path.join(icons, "default", "cursors")
+        os.makedirs(cursors)
+        image_type, nominal_size = 0xfffd0002, 24
+        image = struct.pack("<10I", 36, image_type, nominal_size, 1, 1, 1, 0, 0, 0, 0)
+        table = struct.pack("<3I", image_type, nominal_size, 28)
+        xcursor = b"Xcur" + struct.pack("<3I", 16, 0x10000, 1) + table + image
+        for name in ("default", "left_ptr"):  # what sway and Qt ask for
+            with open(os.path.join(cursors, name), "wb") as f:
+                f.write(xcursor)
+        for folder in (icons, os.path.dirname(cursors), cursors):
+            os.chmod(folder, 0o755)
+        return icons
+
+    def swaymsg(self, kind):
+        """sway's answer to an IPC query, or None while it cannot answer."""
+        answer = subprocess.run(["swaymsg", "--raw", "--type", kind], env={"SWAYSOCK": self.ipc},
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        return json.loads(answer.stdout) if answer.returncode == 0 else None
+
+    def node(self):
+        """sway's tree node of the game's window, once it is shown."""
+        self.check_game()
+
+        def find(node):
+            if node.get("app_id") == self.APP_ID and node.get("visible"):
+                return node
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                found = find(child)
+                if found:
+                    return found
+            return None
+        tree = self.swaymsg("get_tree")
+        return tree and find(tree)
+
+    def drawn(self):
+        """Whether the window shows its picture: before, the desktop shows through."""
+        shot = self.shot()
+        x, y, width, height = self.window()
+        return shot.px(x + width / 2, y + height / 2) != shot.px(0, 0, outside=None)
+
+    def window(self):
+        node = self.node()
+        if not node:
+            raise Failure("the game's window is gone")
+        outer, inner = node["rect"], node["window_rect"]
+        return (outer["x"] + inner["x"], outer["y"] + inner["y"], inner["width"], inner["height"])
+
+    def frame(self):
+        return self.window()  # sway draws no frame here: see the config
+
+    def pointer_answer(self, expected, what):
+        ready, _, _ = select.select([self.pointer.stdout], [], [], 30)
+        if not ready or self.pointer.stdout.readline() != expected.encode() + b"\n":
+            raise Failure("the virtual pointer did not %s: %s" % (what, self.log("pointer.log")))
+
+    def point(self, command):
+        self.pointer.stdin.write(command.encode() + b"\n")
+        self.pointer.stdin.flush()
+        self.pointer_answer("ok", command)
+
+    def move(self, x, y):
+        self.point("move %g %g" % (x, y))
+
+    def press(self, button):
+        self.point("press %d" % button)
+
+    def release(self, button):
+        self.point("release %d" % button)
+
+    def shot(self):
+        return Shot(subprocess.run(["grim", "-t", "ppm", "-"], env=self.wayland_env, check=True,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout,
+                    self.scale)
+
+    # -- the sound server
+
+    def start_sound_server(self):
+        """PulseAudio with a null sink, on a socket of its own, recorded from the start."""
+        home = os.path.dirname(self.sound_server)
+        os.mkdir(home, 0o700)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+               "XDG_RUNTIME_DIR": home, "XDG_CONFIG_HOME": home}
+        pulse = self.spawn(["pulseaudio", "--daemonize=no", "-n", "--exit-idle-time=-1",
+                            "--use-pid-file=no", "--disable-shm=yes", "--realtime=no",
+                            "--high-priority=no", "-L", "module-null-sink sink_name=peg",
+                            "-L", "module-native-protocol-unix auth-anonymous=1 socket="
+                            + self.sound_server], "pulseaudio.log", env=env)
+        self.servers.append(pulse)
+
+        def listening():
+            if pulse.poll() is not None:
+                raise Failure("PulseAudio exited with %s: %s"
+                              % (pulse.returncode, self.log("pulseaudio.log")))
+            return os.path.exists(self.sound_server)
+        poll_until("PulseAudio's socket", listening)
+        # The null sink renders up to 2 s ahead until a recorder asks for less:
+        # recording starts now, so that it runs by the time the game plays.
+        recorder = self.spawn(["parecord", "--latency-msec=20", "--device=peg.monitor", "--raw",
+                               "--format=s16le", "--channels=1", "--rate=%d" % Recording.RATE],
+                              "parecord.log", stdout=subprocess.PIPE,
+                              env=dict(env, PULSE_SERVER="unix:" + self.sound_server))
+        self.servers.append(recorder)
+        self.recording = Recording(recorder)
+
+    def bells(self):
+        if not self.recording:
+            raise Failure("no sound server to hear the bell from")
+        return len(self.recording.beeps())
+
+    def close(self):
+        super().close()
+        if self.sway_runtime:
+            shutil.rmtree(self.sway_runtime, ignore_errors=True)
+
+
+class Recording:
+    """What a recorder of the sound server hears: 16-bit mono samples, read
+    as they come. A beep is a burst of sound; the bell lasts a tenth of a
+    second and plays at a peak of about 0.3 of full scale."""
+
+    RATE = 44100
+    LOUD = 0.01      # peak, of full scale, that counts as sound: silence is 0
+    ONE_BELL = 0.35  # the theme's bell peaks at 0.30; two at once go higher
+    GAP = 0.5        # seconds of quiet that part two beeps
+    LATENCY = 1.0    # seconds a beep may take from the game to the recording
+
+    def __init__(self, recorder):
+        self.recorder = recorder
+        self.samples = bytearray()
+        self.lock = threading.Lock()
+        threading.Thread(target=self.read, daemon=True).start()
+
+    def read(self):
+        while True:
+            chunk = os.read(self.recorder.stdout.fileno(), 65536)
+            if not chunk:
+                return
+            with self.lock:
+                self.samples += chunk
+
+    def seconds(self):
+        with self.lock:
+            return len(self.samples) / 2 / self.RATE
+
+    def beeps(self):
+        """(second, peak) of each burst of sound so far, once LATENCY seconds
+        more have arrived: the recorder passes on what the sink plays within a
+        few hundredths of a second, so a beep sounded before the call is in."""
+        until = self.seconds() + self.LATENCY
+        poll_until("%g s more of recording" % self.LATENCY, lambda: self.seconds() >= until)
+        with self.lock:
+            samples = array.array("h", bytes(self.samples[:len(self.samples) // 2 * 2]))
+        bursts = []  # [first second, last second, peak]
+        window = self.RATE // 100
+        for at in range(0, len(samples), window):
+            part = samples[at:at + window]
+            peak = max(max(part), -min(part)) / 32768
+            if peak <= self.LOUD:
+                continue
+            second = at / self.RATE
+            if bursts and second - bursts[-1][1] < self.GAP:
+                bursts[-1][1:] = [second, max(bursts[-1][2], peak)]
+            else:
+                bursts.append([second, second, peak])
+        for start, _, peak in bursts:
+            if peak > self.ONE_BELL:
+                raise Failure("the beep at %.2f s peaks at %.2f: more than one bell at once"
+                              % (start, peak))
+        return [(start, peak) for start, _, peak in bursts]

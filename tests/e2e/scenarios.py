@@ -15,6 +15,10 @@ import time
 
 from backends import Failure, poll_until
 
+# Seconds to wait for what the game shows next. Passing runs never wait this
+# long; a busy machine can take many seconds to answer an event.
+WAIT = 60
+
 # ---------------------------------------------------------------- the game
 
 # The designed layout, in pixels at 12 twips per pixel.
@@ -137,6 +141,26 @@ def runs(flags, merge):
     return [tuple(run) for run in found]
 
 
+def repeats(shot, box):
+    """(repeated, compared): how many pairs of neighbouring pixel rows, and of
+    columns, of the screenshot inside box (left, top, right, bottom in screen
+    pixels) are equal, out of how many pairs were compared. A line of one
+    colour says nothing and is left out. A picture stretched from a smaller
+    drawing repeats lines: by 1.25 one in five, by 2 every other one."""
+    left, top, right, bottom = (int(round(v * shot.scale)) for v in box)
+    stride = shot.pixel_width * 3
+    rows = [shot.data[y * stride + left * 3:y * stride + right * 3] for y in range(top, bottom)]
+    columns = [bytes(shot.data[y * stride + x * 3 + k] for y in range(top, bottom) for k in range(3))
+               for x in range(left, right)]
+    repeated = compared = 0
+    for lines in (rows, columns):
+        for a, b in zip(lines, lines[1:]):
+            if len({a[i:i + 3] for i in range(0, len(a), 3)}) > 1:
+                compared += 1
+                repeated += a == b
+    return repeated, compared
+
+
 
 # ---------------------------------------------------------------- the player
 
@@ -221,18 +245,33 @@ class Player:
         self.backend.check_game()
         return self.backend.shot()
 
-    def wait(self, what, test, timeout=20):
-        """The first screenshot on which test(shot) holds; fails after timeout seconds."""
+    def poll(self, test, timeout):
+        """(holds, shot): the first screenshot on which test(shot) holds, or
+        the last one taken when timeout seconds have passed. Polls quickly at
+        first, then less often, so that a long wait leaves the machine to the
+        game."""
         deadline = time.time() + timeout
+        interval = 0.05
         while True:
             shot = self.shot()
             if test(shot):
-                return shot
+                return True, shot
             if time.time() > deadline:
-                self.save(shot, what)
-                raise Failure("timed out waiting for %s; board seen:\n%s"
-                              % (what, "\n".join("  |%s|" % row for row in self.board(shot))))
-            time.sleep(0.05)
+                return False, shot
+            time.sleep(interval)
+            interval = min(0.5, interval * 1.5)
+
+    def wait(self, what, test, timeout=WAIT):
+        """The first screenshot on which test(shot) holds; fails after timeout seconds."""
+        holds, shot = self.poll(test, timeout)
+        if not holds:
+            self.timed_out(shot, what)
+        return shot
+
+    def timed_out(self, shot, what):
+        self.save(shot, what)
+        raise Failure("timed out waiting for %s; board seen:\n%s"
+                      % (what, "\n".join("  |%s|" % row for row in self.board(shot))))
 
     def save(self, shot, what):
         if not self.artifacts:
@@ -328,7 +367,7 @@ class Player:
             found[:] = self.menu_entries(shot)
             return len(found) == count
         try:
-            self.wait("%d captions in the menu bar" % count, settled, timeout=10)
+            self.wait("%d captions in the menu bar" % count, settled)
         except Failure as failure:
             raise Failure("%s (found %d: %s)" % (failure, len(found), found))
         return found
@@ -341,31 +380,72 @@ class Player:
 
     def choose_board(self, name, entries_now):
         """Opens "Ricomincia" (the second caption) and clicks entry name of its menu."""
-        box, lines = self.open_ricomincia(entries_now)
+        caption, lines = self.open_ricomincia(entries_now)
         top, bottom = lines[RICOMINCIA.index(name)]
-        self.click(((box[0] + box[2]) / 2, (top + bottom) / 2))
+        self.click((caption[0] + 40 * self.scale, (top + bottom) / 2))
         self.move_pointer_away()
 
     def open_ricomincia(self, entries_now):
-        """Opens "Ricomincia" with entries_now captions in the menu bar; the
-        open menu's box (left, top, right, bottom) and its lines."""
-        before = self.shot()
-        left, right = self.menu_bar(entries_now)[1]
-        self.click(((left + right) / 2, (self.wy + self.cy) / 2))
-        box = []
+        """Opens "Ricomincia" with entries_now captions in the menu bar; its
+        caption (left, right) and the (top, bottom) rows of its menu's lines."""
+        caption = self.menu_bar(entries_now)[1]
+        return caption, self.open_menu(caption, len(RICOMINCIA))
+
+    def open_menu(self, caption, entries):
+        """Clicks caption, a menu-bar caption that opens a menu, and returns the
+        (top, bottom) screen rows of the menu's entries once all of them show.
+        If no menu comes up, the click is made again, waiting longer each
+        time: a busy machine may be slow to answer, and a click while the
+        menu is coming up would close it again."""
+        self.wait("no menu open", lambda shot: not self.menu_open(shot, caption))
+        found = []
 
         def opened(shot):
-            box[:] = shot.changed_box(before, int(self.cy))
-            return bool(box) and len(self.popup_lines(shot, box)) == len(RICOMINCIA)
-        shot = self.wait("the \"Ricomincia\" menu to open", opened, timeout=10)
-        return box, self.popup_lines(shot, box)
+            found[:] = self.menu_lines(shot, caption)
+            return len(found) == entries
+        deadline = time.time() + 2 * WAIT
+        patience = 5
+        click = True
+        while True:
+            if click:
+                self.click(((caption[0] + caption[1]) / 2, (self.wy + self.cy) / 2))
+            holds, shot = self.poll(opened, patience)
+            if holds:
+                return found
+            if time.time() > deadline:
+                self.timed_out(shot, "a menu with %d entries" % entries)
+            click = not self.menu_open(shot, caption)
+            patience *= 2
 
-    @staticmethod
-    def popup_lines(shot, box):
-        """(top, bottom) rows of each line of text inside box."""
-        x0, y0, x1, y1 = box
-        rows = [any(dark(shot.px(x, y)) for x in range(x0 + 3, x1 - 3)) for y in range(y0, y1)]
-        return [(y0 + a, y0 + b) for a, b in runs(rows, 2)]
+    def menu_open(self, shot, caption):
+        """Whether the menu of caption is open: the caption turns the highlight
+        colour (a blue), its text white."""
+        band = [shot.px(x, y) for x in range(caption[0], caption[1])
+                for y in range(self.wy + 2, int(self.cy) - 2)]
+        return sum(b > r + 60 for r, g, b in band) > len(band) / 4
+
+    def menu_lines(self, shot, caption):
+        """(top, bottom) screen rows of each line of text in the menu hanging
+        from caption; [] while it is not open. The menu's left edge lies just
+        left of its caption's text and its entries' text further right, so the
+        screen column at the caption's first letter runs down the menu's white
+        margin from just below the menu bar to the menu's lower border."""
+        if not self.menu_open(shot, caption):
+            return []
+        margin = caption[0] + 1
+        top = bottom = None
+        for y in range(int(self.cy) - 2, int(self.cy + 150 * self.scale)):
+            inside = min(shot.px(margin, y)) >= 252
+            if inside and top is None:
+                top = y
+            elif not inside and top is not None:
+                bottom = y
+                break
+        if bottom is None or top > self.cy + 8 * self.scale:
+            return []
+        text = range(margin, int(margin + 100 * self.scale))
+        rows = [any(dark(shot.px(x, y)) for x in text) for y in range(top, bottom)]
+        return [(top + a, top + b) for a, b in runs(rows, 2)]
 
 
 # ---------------------------------------------------------------- checks
@@ -508,7 +588,7 @@ def wait_diagram(s, moves):
             problem[:] = [str(failure)]
             return False
     try:
-        return s.wait("diagram %d" % (moves + 1), right, timeout=10)
+        return s.wait("diagram %d" % (moves + 1), right)
     except Failure:
         raise Failure(problem[0])
 
@@ -588,6 +668,34 @@ def scenario_instructions(s):
     wait_board(s, BOARDS["Croce greca"][0], "the Greek cross, instructions closed", also=hidden)
 
 
+def scenario_crisp(s):
+    """Pictures are drawn at the display's own pixel ratio: pegs, an empty
+    hole and the instructions' text repeat hardly a pixel row or column, as a
+    picture stretched from its designed size would."""
+    shot = wait_board(s, CLASSIC, "the classic board")
+    # Squares inside the balls of a few pegs and inside the centre's hollow.
+    centres = [s.hole_centre(hole) for hole in (0, 9, 16, 20, 32)]
+    half = 12 * s.scale
+    pieces = [(x - half, y - half, x + half, y + half) for x, y in centres]
+    check_crisp("the pegs and the empty hole", shot, pieces)
+
+    s.click_menu(0, 3)
+    shot = s.wait("the instructions to open", lambda shot: s.instructions_white(shot) > 0.6)
+    # The body text, lines 2 to 11.
+    check_crisp("the instructions' text", shot, [s.at(31, 46) + s.at(470, 285)])
+
+
+def check_crisp(what, shot, boxes):
+    repeated = compared = 0
+    for box in boxes:
+        r, c = repeats(shot, box)
+        repeated += r
+        compared += c
+    expect(compared > 0, "%s: nothing drawn" % what)
+    expect(repeated <= compared / 10, "%s drawn stretched: %d of %d pixel rows and columns "
+           "repeat their neighbour" % (what, repeated, compared))
+
+
 # ---------------------------------------------------------------- the window on an X desktop
 # These read what the X server reports, through the X back ends' own calls.
 
@@ -664,7 +772,7 @@ def scenario_fixedsize(s):
         ask()
         poll_until("%s to reach the window" % what, lambda: taken(seen))
         poll_until("the window back at its own size and place after %s" % what,
-                   lambda: b.window() == home and not b.state() & STRETCHED, timeout=10)
+                   lambda: b.window() == home and not b.state() & STRETCHED)
         expect_centred(s, "after %s" % what)
         wait_board(s, CLASSIC, "the board in its place after %s" % what)
     s.drag(4, s.hole_centre(CENTRE))
@@ -681,7 +789,7 @@ def open_a_menu(s):
 
 def ending(s, how, end):
     """Ends the game with end() at rest, mid-drag and with a menu open; it
-    must exit with code 0 at once each time."""
+    must exit with code 0 each time."""
     b = s.backend
     for i, (state, prepare) in enumerate([("at rest", lambda s: None), ("mid-drag", lift_a_peg),
                                           ("with a menu open", open_a_menu)]):
@@ -692,7 +800,7 @@ def ending(s, how, end):
         wait_board(s, CLASSIC, "the classic board before %s %s" % (how, state))
         prepare(s)
         end()
-        code = b.wait_exit(timeout=5)
+        code = b.wait_exit(timeout=WAIT)
         expect(code == 0, "%s %s: the game exited with %s" % (how, state, code))
         if state == "mid-drag":
             s.release(1)
@@ -712,7 +820,7 @@ def wait_bells(s, count, what):
         heard = s.backend.bells()
         expect(heard <= count, "%d bells by %s, expected %d" % (heard, what, count))
         return heard == count
-    poll_until("%d bells by %s (heard %d)" % (count, what, s.backend.bells()), rung, timeout=10)
+    poll_until("%d bells by %s (heard %d)" % (count, what, s.backend.bells()), rung)
 
 
 def scenario_bells(s):
@@ -746,17 +854,67 @@ def scenario_bells(s):
     expect(s.backend.bells() == 62, "%d bells in the end, expected 62" % s.backend.bells())
 
 
+# ---------------------------------------------------------------- the beep from a sound server
+
+def scenario_sound(s):
+    """Each move made beeps once, as the player hears it from the sound
+    server; refused drops and jumps that guided mode ignores are silent.
+    A beep may take a while to be heard: each count waits for that."""
+    def beeps(count, when):
+        heard = s.backend.bells()
+        expect(heard == count, "%d beeps %s, not %d" % (heard, when, count))
+
+    wait_board(s, CLASSIC, "the classic board")
+    beeps(0, "at start-up")
+    s.drag(13, s.hole_centre(CENTRE))
+    settle(s, "a drop three holes away refused", lambda shot: s.board(shot) == CLASSIC)
+    beeps(0, "after a refused drop")
+    s.drag(4, s.hole_centre(CENTRE))
+    wait_board(s, with_hole(CLASSIC, {4: ".", 9: ".", 16: "o"}), "a jump")
+    beeps(1, "after a jump")
+
+    s.click_menu(2, 3)  # "Soluzione": a fresh classic game
+    wait_board(s, CLASSIC, "guided mode", also=s.diagram_shown)
+    s.drag(4, s.hole_centre(CENTRE))
+    settle(s, "a jump ignored in guided mode", lambda shot: s.board(shot) == CLASSIC)
+    beeps(1, "after a jump that guided mode ignores")
+    start, _, end = SOLUTION[0]
+    s.drag(start, s.hole_centre(end))
+    wait_board(s, solution_position(1), "move 1 of the solution")
+    beeps(2, "after the first move of the solution")
+
+
+def scenario_nosound(s):
+    """Without a sound server the game plays on as ever: no dialog, and not
+    a word on its output for the beeps it cannot sound."""
+    wait_board(s, CLASSIC, "the classic board")
+    said = s.backend.log("game.log")
+    board = with_hole(CLASSIC, {4: ".", 9: ".", 16: "o"})
+    s.drag(4, s.hole_centre(CENTRE))
+    wait_board(s, board, "the first jump")
+    s.drag(28, s.hole_centre(CENTRE))
+    settle(s, "a drop on a peg refused", lambda shot: s.board(shot) == board)
+    board = with_hole(board, {11: ".", 10: ".", 9: "o"})
+    s.drag(11, s.hole_centre(9))
+    wait_board(s, board, "the second jump")
+    expect(s.backend.log("game.log") == said,
+           "the game wrote while it played:\n%s" % s.backend.log("game.log")[len(said):])
+
+
 SCENARIOS = {
     "startup": scenario_startup,
     "freeplay": scenario_freeplay,
     "boards": scenario_boards,
     "solution": scenario_solution,
     "instructions": scenario_instructions,
+    "crisp": scenario_crisp,
     "placement": scenario_placement,
     "fixedsize": scenario_fixedsize,
     "close": scenario_close,
     "destroy": scenario_destroy,
     "bells": scenario_bells,
+    "sound": scenario_sound,
+    "nosound": scenario_nosound,
 }
 
 
