@@ -172,6 +172,7 @@ void Form1::showEvent(QShowEvent *event)
     m_started = true;
     centreOnScreen();
     Form_Activate();
+    m_x11.mapWithFrameCentred();
 }
 
 // The layout has one size. A maximize or full-screen request from outside,
