@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/Picture.h"
+#include "board/Grid.h"
 
 class Form1;
 
@@ -25,7 +26,7 @@ public:
     Module1 &operator=(const Module1 &) = delete;
 
     // ---- Board (board/) ----
-    Casella Caselle[38] = {};  // rows 0..36 the holes, 37 the floating slot
+    Casella Caselle[holeCount + 1] = {}; // rows 0..36 the holes, then the floating slot
     short Schema = 0;          // 1 Europeo, 2 Classico, 3 Greca, 4 Latina
     short Immagini[21][4] = {}; // [kind 1..20][1 ImgVuota, 2 ImgPedina, 3 ImgGalleggiante]
     short ContaImmagini = 0;   // PreparaImmagini's running kind counter
@@ -44,7 +45,7 @@ public:
     float ScalaX = 0, ScalaY = 0;         // display twips per pixel / 12
     float TwipPixelX = 0, TwipPixelY = 0; // display twips per pixel
     short Sorgente = 0;                   // hole being dragged, -1 when none
-    short Fluttuante = 0;                 // slot of the floating peg, 37 once lifted
+    short Fluttuante = 0;                 // slot of the floating peg, Slot::floatingPeg once lifted
     float PresaX = 0, PresaY = 0;         // grab offsets inside the lifted hole, twips
 
     void Inizializza();

@@ -13,30 +13,30 @@ struct Module1::Layout
     quint32 labelColour; // 0x00BBGGRR
     short lastHole;      // holes 0..lastHole start with a peg
     std::initializer_list<std::initializer_list<short>> emptied; // groups, in order
-    bool extraHolesShown; // slots 33..36
+    bool extraHolesShown; // the European board's extra holes
     bool soluzioneOffered;
     const char *caption;
 };
 
 void Module1::SchemaEuropeo()
 {
-    ApplicaSchema({1, 0x0000C0, 36, {{16}}, true, false, "schema Europeo"});
+    ApplicaSchema({1, 0x0000C0, lastEuropeanHole, {{centreHole}}, true, false, "schema Europeo"});
 }
 
 void Module1::SchemaClassico()
 {
-    ApplicaSchema({2, 0x008000, 32, {{16}}, false, true, "schema Classico"});
+    ApplicaSchema({2, 0x008000, lastCrossHole, {{centreHole}}, false, true, "schema Classico"});
 }
 
 void Module1::CroceGreca()
 {
-    ApplicaSchema({3, 0x800000, 32, {{4, 9, 16}, {23, 28, 14}, {15, 17, 18}}, false, false,
+    ApplicaSchema({3, 0x800000, lastCrossHole, {{4, 9, 16}, {23, 28, 14}, {15, 17, 18}}, false, false,
                    "Croce Greca"});
 }
 
 void Module1::CroceLatina()
 {
-    ApplicaSchema({4, 0x008080, 32, {{8, 9, 10}, {4, 16, 23}}, false, false, "Croce Latina"});
+    ApplicaSchema({4, 0x008080, lastCrossHole, {{8, 9, 10}, {4, 16, 23}}, false, false, "Croce Latina"});
 }
 
 void Module1::ApplicaSchema(const Layout &layout)
@@ -65,9 +65,9 @@ void Module1::ApplicaSchema(const Layout &layout)
             Caselle[hole].Pedina = 0;
     }
 
-    for (short slot = 33; slot <= 36; ++slot)
-        form.Image1[slot]->setVisible(layout.extraHolesShown);
-    form.Image1[37]->setPicture(form.ImageList1.ListImage(ImgGalleggiante()));
+    for (short hole = lastCrossHole + 1; hole <= lastEuropeanHole; ++hole)
+        form.Image1[hole]->setVisible(layout.extraHolesShown);
+    form.Image1[Slot::floatingPeg]->setPicture(form.ImageList1.ListImage(ImgGalleggiante()));
     form.Label1[0]->setText(QString::fromLatin1(layout.caption));
 }
 

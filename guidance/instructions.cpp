@@ -5,6 +5,6 @@
 // flag is read, so the answer does not depend on the window being on screen.
 void Form1::mnuIstruzioni_Click()
 {
-    PictureSlot &instructions = *Image1[40];
+    PictureSlot &instructions = *Image1[Slot::instructions];
     instructions.setVisible(instructions.isHidden());
 }

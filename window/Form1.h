@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/Picture.h"
+#include "board/Grid.h"
 #include "board/Module1.h"
 #include "window/Bell.h"
 #include "window/ScreenMetrics.h"
@@ -29,6 +30,17 @@ private:
     std::vector<PictureRef> m_pictures;
 };
 
+// Form1's picture slots Image1: slots 0..36 show the holes (slot = hole,
+// board/Grid.h), and these four follow them.
+namespace Slot {
+constexpr int floatingPeg = 37;  // carries the lifted peg during a drag
+constexpr int diagram = 38;      // guided mode's diagram of the next move
+constexpr int logo = 39;
+constexpr int instructions = 40; // the rules panel
+constexpr int count = 41;
+} // namespace Slot
+static_assert(Slot::floatingPeg == holeCount, "the four slots follow the holes");
+
 // The game's one window: 41 picture slots, three labels, the menu bar and the
 // artwork lists. Its handlers are named after control and event and call the
 // routines of its Module1.
@@ -46,7 +58,7 @@ public:
     const Module1 &module() const { return m_module; }
 
     // Controls, addressed by index as the game's routines expect.
-    std::array<PictureSlot *, 41> Image1{};
+    std::array<PictureSlot *, Slot::count> Image1{};
     std::array<TwipsLabel *, 3> Label1{};
     QAction *mnuIstruzioni = nullptr;
     QMenu *mnuOpzioni = nullptr;

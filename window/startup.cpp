@@ -54,9 +54,9 @@ void Module1::Inizializza()
         }
     }
 
-    form.Image1[38]->hide();
-    form.Image1[40]->hide();
-    for (int i = 0; i <= 37; ++i) {
+    form.Image1[Slot::diagram]->hide();
+    form.Image1[Slot::instructions]->hide();
+    for (int i = 0; i <= Slot::floatingPeg; ++i) {
         Caselle[i].Top = form.Image1[i]->Top();
         Caselle[i].Left = form.Image1[i]->Left();
     }
