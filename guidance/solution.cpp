@@ -42,25 +42,3 @@ void Module1::AvanzaSoluzione()
     form.Image1[Slot::diagram]->setPicture(form.ImageList2.ListImage(p + 2));
     form.Beep();
 }
-
-void Form1::mnuSoluzione_Click()
-{
-    m_module.SchemaClassico();
-    m_module.Inizializza();
-    MnuEscliDaSol->setVisible(true);
-    mnuSoluzione->setVisible(false);
-    m_module.ModoSoluzione = 1;
-    Image1[Slot::diagram]->setPicture(ImageList2.ListImage(1));
-    Image1[Slot::diagram]->show();
-}
-
-// Leaving guided mode always starts a fresh classic game in free play.
-void Form1::MnuEscliDaSol_Click()
-{
-    MnuEscliDaSol->setVisible(false);
-    mnuSoluzione->setVisible(true);
-    m_module.SchemaClassico();
-    m_module.Inizializza();
-    m_module.ModoSoluzione = 0;
-    Image1[Slot::diagram]->hide();
-}

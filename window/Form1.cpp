@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QLayout>
-#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -89,28 +88,6 @@ void Form1::createLabels()
                                3720, 840, 2160, 300, calibri, 400, 7.8f);
     for (TwipsLabel *label : Label1)
         label->setForeColor(0x008080);
-}
-
-void Form1::createMenus()
-{
-    QMenuBar *bar = menuBar();
-    // Plain captions: no shortcut keys and no access letters.
-    mnuIstruzioni = bar->addAction(QStringLiteral("Istruzioni"));
-    mnuOpzioni = bar->addMenu(QStringLiteral("Ricomincia"));
-    mnuClassico = mnuOpzioni->addAction(QStringLiteral("Schema classico"));
-    mnuGreca = mnuOpzioni->addAction(QStringLiteral("Croce greca"));
-    mnuLatina = mnuOpzioni->addAction(QStringLiteral("Croce latina"));
-    mnuEuropeo = mnuOpzioni->addAction(QStringLiteral("Schema europeo"));
-    mnuSoluzione = bar->addAction(QStringLiteral("Soluzione"));
-    MnuEscliDaSol = bar->addAction(QStringLiteral("Esci da Soluzione"));
-
-    connect(mnuIstruzioni, &QAction::triggered, this, &Form1::mnuIstruzioni_Click);
-    connect(mnuClassico, &QAction::triggered, this, &Form1::mnuClassico_Click);
-    connect(mnuGreca, &QAction::triggered, this, &Form1::mnuGreca_Click);
-    connect(mnuLatina, &QAction::triggered, this, &Form1::mnuLatina_Click);
-    connect(mnuEuropeo, &QAction::triggered, this, &Form1::mnuEuropeo_Click);
-    connect(mnuSoluzione, &QAction::triggered, this, &Form1::mnuSoluzione_Click);
-    connect(MnuEscliDaSol, &QAction::triggered, this, &Form1::MnuEscliDaSol_Click);
 }
 
 // Back to front: label 0, holes 0..32, 33, 34, 36, the floating slot, 35,

@@ -85,12 +85,13 @@ public:
     // The system beep; beeped() tells whoever listens that it sounded.
     void Beep();
 
-    // Event handlers.
-    void Form_Activate();
-    void Form_Terminate() {}
+    // Event handlers, each in the file named above its group.
+    // window/drag.cpp: the mouse over a picture slot (Index), offsets X, Y in pixels.
     void Image1_MouseDown(short Index, int Button, int Shift, float X, float Y);
     void Image1_MouseMove(short Index, int Button, int Shift, float X, float Y);
     void Image1_MouseUp(short Index, int Button, int Shift, float X, float Y);
+    // window/commands.cpp: the first show, and the menu entries (made there too).
+    void Form_Activate();
     void mnuIstruzioni_Click();
     void mnuClassico_Click();
     void mnuGreca_Click();
@@ -98,6 +99,8 @@ public:
     void mnuEuropeo_Click();
     void mnuSoluzione_Click();
     void MnuEscliDaSol_Click();
+    // Here: the window's end.
+    void Form_Terminate() {}
 
 signals:
     void beeped();
@@ -111,7 +114,7 @@ private:
     void keepOwnSize();
     void createSlots();
     void createLabels();
-    void createMenus();
+    void createMenus(); // window/commands.cpp, beside the menu handlers
     void stackControls();
 
     ScreenMetrics m_metrics;
