@@ -11,6 +11,10 @@ struct GridCell
 
 constexpr int holeCount = 37;
 constexpr int centreHole = 16;
+// The last hole of a board: the cross-shaped boards use holes 0..32, the
+// European board all of them.
+constexpr int lastCrossHole = 32;
+constexpr int lastEuropeanHole = 36;
 
 constexpr GridCell holeCells[holeCount] = {
     {0, 2}, {0, 3}, {0, 4},

@@ -19,7 +19,7 @@ void Module1::EseguiMossa()
     if (Sorgente == -1)
         return;
 
-    const PictureSlot &floating = *form.Image1[37];
+    const PictureSlot &floating = *form.Image1[Slot::floatingPeg];
     const float dropTop = floating.Top() + PresaY;
     const float dropLeft = floating.Left() + PresaX;
 
@@ -30,7 +30,7 @@ void Module1::EseguiMossa()
     const float sourceLeft = source.Left();
 
     // The hole strictly containing the drop point; every hole has the source's size.
-    const short lastHole = Schema == 1 ? 36 : 32;
+    const short lastHole = Schema == 1 ? lastEuropeanHole : lastCrossHole;
     short target = -1;
     float targetTop = 0, targetLeft = 0;
     for (short i = 0; i <= lastHole; ++i) {
@@ -66,7 +66,7 @@ void Module1::EseguiMossa()
     // the pitch of the jump's own direction: on a display with unequal
     // horizontal and vertical twips per pixel the two pitches differ.
     const double pitch = sameRow ? DistX : double(DistY);
-    for (short j = 0; j <= 36; ++j) {
+    for (short j = 0; j < holeCount; ++j) {
         const Casella &hole = Caselle[j];
         if (hole.Pedina != 1)
             continue;

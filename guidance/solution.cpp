@@ -39,28 +39,6 @@ void Module1::AvanzaSoluzione()
     Caselle[saltata].Pedina = 0;
     form.Image1[arrivo]->setPicture(form.ImageList1.ListImage(ImgPedina()));
     Caselle[arrivo].Pedina = 1;
-    form.Image1[38]->setPicture(form.ImageList2.ListImage(p + 2));
+    form.Image1[Slot::diagram]->setPicture(form.ImageList2.ListImage(p + 2));
     form.Beep();
-}
-
-void Form1::mnuSoluzione_Click()
-{
-    m_module.SchemaClassico();
-    m_module.Inizializza();
-    MnuEscliDaSol->setVisible(true);
-    mnuSoluzione->setVisible(false);
-    m_module.ModoSoluzione = 1;
-    Image1[38]->setPicture(ImageList2.ListImage(1));
-    Image1[38]->show();
-}
-
-// Leaving guided mode always starts a fresh classic game in free play.
-void Form1::MnuEscliDaSol_Click()
-{
-    MnuEscliDaSol->setVisible(false);
-    mnuSoluzione->setVisible(true);
-    m_module.SchemaClassico();
-    m_module.Inizializza();
-    m_module.ModoSoluzione = 0;
-    Image1[38]->hide();
 }

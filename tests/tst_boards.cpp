@@ -25,48 +25,20 @@ void BoardsTest::chooseBoard_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("soluzione");
 
-    const QStringList classic = fixture::classicStart;
-    const QStringList greek{
-        "  ooo  ",
-        "  o.o  ",
-        "ooo.ooo",
-        "o.....o",
-        "ooo.ooo",
-        "  o.o  ",
-        "  ooo  ",
-    };
-    const QStringList latin{
-        "  ooo  ",
-        "  o.o  ",
-        "oo...oo",
-        "ooo.ooo",
-        "ooo.ooo",
-        "  ooo  ",
-        "  ooo  ",
-    };
-    const QStringList european{
-        "  ooo  ",
-        " ooooo ",
-        "ooooooo",
-        "ooo.ooo",
-        "ooooooo",
-        " ooooo ",
-        "  ooo  ",
-    };
     QTest::newRow("classic during a classic game")
-        << "classico" << "classico" << short(2) << classic << quint32(0x008000)
+        << "classico" << "classico" << short(2) << boards::classic << quint32(0x008000)
         << QColor(0, 128, 0) << "schema Classico" << true;
     QTest::newRow("Greek cross after the European board")
-        << "europeo" << "greca" << short(3) << greek << quint32(0x800000) << QColor(0, 0, 128)
+        << "europeo" << "greca" << short(3) << boards::greek << quint32(0x800000) << QColor(0, 0, 128)
         << "Croce Greca" << false;
     QTest::newRow("Latin cross after the Greek cross")
-        << "greca" << "latina" << short(4) << latin << quint32(0x008080) << QColor(128, 128, 0)
+        << "greca" << "latina" << short(4) << boards::latin << quint32(0x008080) << QColor(128, 128, 0)
         << "Croce Latina" << false;
     QTest::newRow("European board after the Latin cross")
-        << "latina" << "europeo" << short(1) << european << quint32(0x0000C0)
+        << "latina" << "europeo" << short(1) << boards::european << quint32(0x0000C0)
         << QColor(192, 0, 0) << "schema Europeo" << false;
     QTest::newRow("classic after the European board")
-        << "europeo" << "classico" << short(2) << classic << quint32(0x008000)
+        << "europeo" << "classico" << short(2) << boards::classic << quint32(0x008000)
         << QColor(0, 128, 0) << "schema Classico" << true;
 }
 

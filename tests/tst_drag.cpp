@@ -20,16 +20,6 @@ const Density densities[] = {
     {"15 across 12 down", 15, 12},
 };
 
-const QStringList europeanStart{
-    "  ooo  ",
-    " ooooo ",
-    "ooooooo",
-    "ooo.ooo",
-    "ooooooo",
-    " ooooo ",
-    "  ooo  ",
-};
-
 } // namespace
 
 class DragTest : public QObject

@@ -64,22 +64,13 @@ void FreePlayTest::classicSolutionByHand()
         QCOMPARE(fixture::pegCount(form), 31 - move);
     }
     QCOMPARE(beeped.count(), 31);
-    const QStringList lastPeg{
-        "  ...  ",
-        "  ...  ",
-        ".......",
-        "...o...",
-        ".......",
-        "  ...  ",
-        "  ...  ",
-    };
-    QCOMPARE(fixture::boardPicture(form), lastPeg);
-    QCOMPARE(fixture::shownPicture(form), lastPeg);
+    QCOMPARE(fixture::boardPicture(form), boards::solved);
+    QCOMPARE(fixture::shownPicture(form), boards::solved);
 
     // Nothing is left to jump: the last peg stays where it is.
     fixture::dragHole(form, 16, 2);
     QCOMPARE(beeped.count(), 31);
-    QCOMPARE(fixture::boardPicture(form), lastPeg);
+    QCOMPARE(fixture::boardPicture(form), boards::solved);
 }
 
 void FreePlayTest::jumpsOnEachBoard_data()

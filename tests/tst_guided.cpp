@@ -80,7 +80,7 @@ void GuidedTest::soluzioneDiscardsTheGameInProgress()
     QCOMPARE(beeps.count(), 2);
 
     form.mnuSoluzione->trigger();
-    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
+    QCOMPARE(fixture::boardPicture(form), boards::classic);
     QCOMPARE(form.module().ModoSoluzione, short(1));
     QCOMPARE(form.module().PassoSoluzione, short(-1));
     verifyConsistent(form);
@@ -114,7 +114,7 @@ void GuidedTest::otherDropsAreIgnored()
     dragSlots(form, fromSlot, toSlot);
 
     QCOMPARE(beeps.count(), 0);
-    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
+    QCOMPARE(fixture::boardPicture(form), boards::classic);
     QVERIFY(form.Image1[37]->isHidden());
     QCOMPARE(form.module().PassoSoluzione, short(-1));
     verifyConsistent(form);
@@ -171,23 +171,14 @@ void GuidedTest::fullReplay()
         verifyConsistent(form);
     }
 
-    const QStringList solved{
-        "  ...  ",
-        "  ...  ",
-        ".......",
-        "...o...",
-        ".......",
-        "  ...  ",
-        "  ...  ",
-    };
-    QCOMPARE(fixture::boardPicture(form), solved);
-    QCOMPARE(diagram::boardOf(form.Image1[38]->picture()->image(1)), solved);
+    QCOMPARE(fixture::boardPicture(form), boards::solved);
+    QCOMPARE(diagram::boardOf(form.Image1[38]->picture()->image(1)), boards::solved);
 
     // Solved: the last peg can still be lifted, but no drop is taken.
     for (int to : {4, 2, 30, 18, 14})
         dragSlots(form, centreHole, to);
     QCOMPARE(beeps.count(), 31);
-    QCOMPARE(fixture::boardPicture(form), solved);
+    QCOMPARE(fixture::boardPicture(form), boards::solved);
     QCOMPARE(form.module().ModoSoluzione, short(1));
     QCOMPARE(form.Image1[38]->picture(), form.ImageList2.ListImage(32));
     verifyConsistent(form);
@@ -235,14 +226,14 @@ void GuidedTest::leavingEndsTheMode()
     if (!classic)
         return;
 
-    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
+    QCOMPARE(fixture::boardPicture(form), boards::classic);
     // Free play again: a jump the solution would refuse is made.
     QSignalSpy beeps(&form, &Form1::beeped);
     fixture::dragHole(form, 4, 16);
     QCOMPARE(beeps.count(), 1);
 
     form.mnuSoluzione->trigger();
-    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
+    QCOMPARE(fixture::boardPicture(form), boards::classic);
     QCOMPARE(form.Image1[38]->picture(), form.ImageList2.ListImage(1));
     verifyConsistent(form);
 }

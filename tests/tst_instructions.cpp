@@ -125,7 +125,7 @@ void InstructionsTest::istruzioniToggles()
     QVERIFY(!form.Image1[40]->geometry().intersects(form.Image1[38]->geometry()));
     form.mnuIstruzioni->trigger();
     QVERIFY(form.Image1[40]->isHidden());
-    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
+    QCOMPARE(fixture::boardPicture(form), boards::classic);
 }
 
 void InstructionsTest::pressOnThePanelHidesIt_data()
@@ -172,7 +172,7 @@ void InstructionsTest::pressOnThePanelHidesIt()
     QVERIFY(form.Image1[40]->isHidden());
     QVERIFY(form.Image1[37]->isHidden());
     QCOMPARE(beeps.count(), 0);
-    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
+    QCOMPARE(fixture::boardPicture(form), boards::classic);
 }
 
 // The panel hides itself on the press, so Qt lets go of the pointer; a second
@@ -196,8 +196,8 @@ void InstructionsTest::secondButtonWhileClosingLiftsNothing()
     QTest::mouseRelease(window, Qt::LeftButton, {}, twoHolesDown);
     QTest::mouseRelease(window, Qt::MiddleButton, {}, twoHolesDown);
     QVERIFY(form.Image1[37]->isHidden());
-    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
-    QCOMPARE(fixture::shownPicture(form), fixture::classicStart);
+    QCOMPARE(fixture::boardPicture(form), boards::classic);
+    QCOMPARE(fixture::shownPicture(form), boards::classic);
 }
 
 void InstructionsTest::dragFromBelowThePanel_data()
@@ -216,7 +216,7 @@ void InstructionsTest::dragFromBelowThePanel_data()
         "  ooo  ",
     };
     // The peg from r6 is dropped over the panel one hole short: refused.
-    QTest::newRow("r6: 31 to 23") << 31 << 23 << fixture::classicStart;
+    QTest::newRow("r6: 31 to 23") << 31 << 23 << boards::classic;
 }
 
 // Rows r5 and r6 lie below the panel: a press there lifts the peg as usual,

@@ -247,8 +247,8 @@ void StartupTest::classicBoardAfterStartup()
     Form1 form(fixture::metrics(15, 15));
     QVERIFY(fixture::showAndWait(form));
     const Module1 &m = form.module();
-    QCOMPARE(fixture::boardPicture(form), fixture::classicStart);
-    QCOMPARE(fixture::shownPicture(form), fixture::classicStart);
+    QCOMPARE(fixture::boardPicture(form), boards::classic);
+    QCOMPARE(fixture::shownPicture(form), boards::classic);
     QCOMPARE(m.Avviato, short(1));
     QCOMPARE(m.Schema, short(2));
     QCOMPARE(form.Label1[0]->text(), QStringLiteral("schema Classico"));

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QLayout>
-#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -63,16 +62,16 @@ void Form1::createSlots()
         Image1[hole] = new PictureSlot(*this, hole, boardLeft + holePitch * cell.column,
                                        boardTop + holePitch * cell.row, holeSide, holeSide);
     }
-    Image1[37] = new PictureSlot(*this, 37, 5280, 1920, 600, 600);
-    Image1[38] = new PictureSlot(*this, 38, 4200, 3840, 1656, 1656, 2);
-    Image1[39] = new PictureSlot(*this, 39, 4440, 0, 600, 612);
-    Image1[40] = new PictureSlot(*this, 40, 180, 24, 5736, 3624);
+    Image1[Slot::floatingPeg] = new PictureSlot(*this, Slot::floatingPeg, 5280, 1920, 600, 600);
+    Image1[Slot::diagram] = new PictureSlot(*this, Slot::diagram, 4200, 3840, 1656, 1656, 2);
+    Image1[Slot::logo] = new PictureSlot(*this, Slot::logo, 4440, 0, 600, 612);
+    Image1[Slot::instructions] = new PictureSlot(*this, Slot::instructions, 180, 24, 5736, 3624);
 
     // The first diagram shows the classic starting position; guided mode puts in its own.
-    Image1[38]->setDesignPicture(ImageList2.ListImage(1));
-    Image1[39]->setDesignPicture(Artwork::logo());
-    Image1[40]->setDesignPicture(Artwork::instructions());
-    for (short slot : {37, 38, 40})
+    Image1[Slot::diagram]->setDesignPicture(ImageList2.ListImage(1));
+    Image1[Slot::logo]->setDesignPicture(Artwork::logo());
+    Image1[Slot::instructions]->setDesignPicture(Artwork::instructions());
+    for (int slot : {Slot::floatingPeg, Slot::diagram, Slot::instructions})
         Image1[slot]->hide();
 }
 
@@ -91,40 +90,18 @@ void Form1::createLabels()
         label->setForeColor(0x008080);
 }
 
-void Form1::createMenus()
-{
-    QMenuBar *bar = menuBar();
-    // Plain captions: no shortcut keys and no access letters.
-    mnuIstruzioni = bar->addAction(QStringLiteral("Istruzioni"));
-    mnuOpzioni = bar->addMenu(QStringLiteral("Ricomincia"));
-    mnuClassico = mnuOpzioni->addAction(QStringLiteral("Schema classico"));
-    mnuGreca = mnuOpzioni->addAction(QStringLiteral("Croce greca"));
-    mnuLatina = mnuOpzioni->addAction(QStringLiteral("Croce latina"));
-    mnuEuropeo = mnuOpzioni->addAction(QStringLiteral("Schema europeo"));
-    mnuSoluzione = bar->addAction(QStringLiteral("Soluzione"));
-    MnuEscliDaSol = bar->addAction(QStringLiteral("Esci da Soluzione"));
-
-    connect(mnuIstruzioni, &QAction::triggered, this, &Form1::mnuIstruzioni_Click);
-    connect(mnuClassico, &QAction::triggered, this, &Form1::mnuClassico_Click);
-    connect(mnuGreca, &QAction::triggered, this, &Form1::mnuGreca_Click);
-    connect(mnuLatina, &QAction::triggered, this, &Form1::mnuLatina_Click);
-    connect(mnuEuropeo, &QAction::triggered, this, &Form1::mnuEuropeo_Click);
-    connect(mnuSoluzione, &QAction::triggered, this, &Form1::mnuSoluzione_Click);
-    connect(MnuEscliDaSol, &QAction::triggered, this, &Form1::MnuEscliDaSol_Click);
-}
-
 // Back to front: label 0, holes 0..32, 33, 34, 36, the floating slot, 35,
 // the diagram, the logo, labels 1 and 2, the instructions picture.
 void Form1::stackControls()
 {
     Label1[0]->raise();
-    for (int slot = 0; slot <= 32; ++slot)
-        Image1[slot]->raise();
-    for (int slot : {33, 34, 36, 37, 35, 38, 39})
+    for (int hole = 0; hole <= lastCrossHole; ++hole)
+        Image1[hole]->raise();
+    for (int slot : {33, 34, 36, Slot::floatingPeg, 35, Slot::diagram, Slot::logo})
         Image1[slot]->raise();
     Label1[1]->raise();
     Label1[2]->raise();
-    Image1[40]->raise();
+    Image1[Slot::instructions]->raise();
 }
 
 void Form1::setClientSize(float widthTwips, float heightTwips)

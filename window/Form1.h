@@ -1,6 +1,7 @@
 #pragma once
 
 #include "assets/Picture.h"
+#include "board/Grid.h"
 #include "board/Module1.h"
 #include "window/Bell.h"
 #include "window/ScreenMetrics.h"
@@ -29,6 +30,17 @@ private:
     std::vector<PictureRef> m_pictures;
 };
 
+// Form1's picture slots Image1: slots 0..36 show the holes (slot = hole,
+// board/Grid.h), and these four follow them.
+namespace Slot {
+constexpr int floatingPeg = 37;  // carries the lifted peg during a drag
+constexpr int diagram = 38;      // guided mode's diagram of the next move
+constexpr int logo = 39;
+constexpr int instructions = 40; // the rules panel
+constexpr int count = 41;
+} // namespace Slot
+static_assert(Slot::floatingPeg == holeCount, "the four slots follow the holes");
+
 // The game's one window: 41 picture slots, three labels, the menu bar and the
 // artwork lists. Its handlers are named after control and event and call the
 // routines of its Module1.
@@ -46,7 +58,7 @@ public:
     const Module1 &module() const { return m_module; }
 
     // Controls, addressed by index as the game's routines expect.
-    std::array<PictureSlot *, 41> Image1{};
+    std::array<PictureSlot *, Slot::count> Image1{};
     std::array<TwipsLabel *, 3> Label1{};
     QAction *mnuIstruzioni = nullptr;
     QMenu *mnuOpzioni = nullptr;
@@ -73,12 +85,13 @@ public:
     // The system beep; beeped() tells whoever listens that it sounded.
     void Beep();
 
-    // Event handlers.
-    void Form_Activate();
-    void Form_Terminate() {}
+    // Event handlers, each in the file named above its group.
+    // window/drag.cpp: the mouse over a picture slot (Index), offsets X, Y in pixels.
     void Image1_MouseDown(short Index, int Button, int Shift, float X, float Y);
     void Image1_MouseMove(short Index, int Button, int Shift, float X, float Y);
     void Image1_MouseUp(short Index, int Button, int Shift, float X, float Y);
+    // window/commands.cpp: the first show, and the menu entries (made there too).
+    void Form_Activate();
     void mnuIstruzioni_Click();
     void mnuClassico_Click();
     void mnuGreca_Click();
@@ -86,6 +99,8 @@ public:
     void mnuEuropeo_Click();
     void mnuSoluzione_Click();
     void MnuEscliDaSol_Click();
+    // Here: the window's end.
+    void Form_Terminate() {}
 
 signals:
     void beeped();
@@ -99,7 +114,7 @@ private:
     void keepOwnSize();
     void createSlots();
     void createLabels();
-    void createMenus();
+    void createMenus(); // window/commands.cpp, beside the menu handlers
     void stackControls();
 
     ScreenMetrics m_metrics;

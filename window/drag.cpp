@@ -7,10 +7,10 @@
 // Lifts the peg of an occupied hole into the floating slot.
 void Form1::Image1_MouseDown(short Index, int, int, float X, float Y)
 {
-    if (Index == 37 || Index == 38 || Index == 39)
+    if (Index == Slot::floatingPeg || Index == Slot::diagram || Index == Slot::logo)
         return;
-    if (Index == 40) {
-        Image1[40]->hide();
+    if (Index == Slot::instructions) {
+        Image1[Slot::instructions]->hide();
         return;
     }
     Module1 &m = m_module;
@@ -18,7 +18,7 @@ void Form1::Image1_MouseDown(short Index, int, int, float X, float Y)
         return;
 
     PictureSlot &hole = *Image1[Index];
-    PictureSlot &floating = *Image1[37];
+    PictureSlot &floating = *Image1[Slot::floatingPeg];
     floating.setTop(hole.Top());
     floating.setLeft(hole.Left());
     floating.show();
@@ -26,7 +26,7 @@ void Form1::Image1_MouseDown(short Index, int, int, float X, float Y)
     hole.setPicture(ImageList1.ListImage(m.ImgVuota()));
     floating.raise();
     m.Sorgente = Index;
-    m.Fluttuante = 37;
+    m.Fluttuante = Slot::floatingPeg;
     m.PresaX = X * m.TwipPixelX;
     m.PresaY = Y * m.TwipPixelY;
 }
@@ -34,7 +34,7 @@ void Form1::Image1_MouseDown(short Index, int, int, float X, float Y)
 // Keeps the grabbed point of the floating peg under the pointer.
 void Form1::Image1_MouseMove(short Index, int, int, float X, float Y)
 {
-    if (Index == 38 || Index == 39 || Index == 40)
+    if (Index == Slot::diagram || Index == Slot::logo || Index == Slot::instructions)
         return;
     Module1 &m = m_module;
     if (m.Sorgente == -1)
@@ -48,10 +48,10 @@ void Form1::Image1_MouseMove(short Index, int, int, float X, float Y)
 // Resolves the drop, then puts the released hole's picture right and hides the floating peg.
 void Form1::Image1_MouseUp(short Index, int, int, float, float)
 {
-    if (Index == 38 || Index == 39 || Index == 40)
+    if (Index == Slot::diagram || Index == Slot::logo || Index == Slot::instructions)
         return;
     Module1 &m = m_module;
-    PictureSlot &floating = *Image1[37];
+    PictureSlot &floating = *Image1[Slot::floatingPeg];
     if (m.Caselle[Index].Pedina == 0) {
         // A drag dropped by a board change leaves its floating peg behind;
         // the release that ends the gesture takes it away.

@@ -2,6 +2,7 @@
 // events and menu commands, with the game's invariants checked after every
 // single event. PEG_SOAK_SEED replays a run; PEG_SOAK_EVENTS sets its length.
 #include "board/Grid.h"
+#include "support/Boards.h"
 #include "window/Form1.h"
 #include "window/PictureSlot.h"
 #include "window/TwipsLabel.h"
@@ -19,28 +20,23 @@ namespace {
 
 using Board = QString; // one character per hole 0..36: 'o' peg, '.' empty
 
-// Each starting board as a 7 x 7 picture (' ' no hole on this board), by Schema 1..4.
-const char *const startingBoards[5][7] = {
-    {},
-    {"  ooo  ", " ooooo ", "ooooooo", "ooo.ooo", "ooooooo", " ooooo ", "  ooo  "},
-    {"  ooo  ", "  ooo  ", "ooooooo", "ooo.ooo", "ooooooo", "  ooo  ", "  ooo  "},
-    {"  ooo  ", "  o.o  ", "ooo.ooo", "o.....o", "ooo.ooo", "  o.o  ", "  ooo  "},
-    {"  ooo  ", "  o.o  ", "oo...oo", "ooo.ooo", "ooo.ooo", "  ooo  ", "  ooo  "},
-};
+// Each starting board, by Schema 1..4.
+const QStringList *const startingBoards[5] = {nullptr, &boards::european, &boards::classic,
+                                              &boards::greek, &boards::latin};
 
 const char *const captions[5] = {"", "schema Europeo", "schema Classico", "Croce Greca",
                                  "Croce Latina"};
 
 int lastHoleOf(int schema)
 {
-    return schema == 1 ? 36 : 32;
+    return schema == 1 ? lastEuropeanHole : lastCrossHole;
 }
 
 Board startingBoard(int schema)
 {
     Board board(holeCount, QLatin1Char('.'));
     for (int hole = 0; hole <= lastHoleOf(schema); ++hole)
-        board[hole] = QLatin1Char(startingBoards[schema][holeCells[hole].row][holeCells[hole].column]);
+        board[hole] = (*startingBoards[schema])[holeCells[hole].row][holeCells[hole].column];
     return board;
 }
 

@@ -5,6 +5,7 @@
 // implicit grab routes the gesture exactly as it does for a player.
 
 #include "board/Grid.h"
+#include "support/Boards.h"
 #include "window/Form1.h"
 #include "window/PictureSlot.h"
 
@@ -69,16 +70,6 @@ inline void setBoard(Form1 &form, const QStringList &rows)
         form.Image1[hole]->setPicture(form.ImageList1.ListImage(peg ? m.ImgPedina() : m.ImgVuota()));
     }
 }
-
-inline const QStringList classicStart{
-    "  ooo  ",
-    "  ooo  ",
-    "ooooooo",
-    "ooo.ooo",
-    "ooooooo",
-    "  ooo  ",
-    "  ooo  ",
-};
 
 // The "Ricomincia" entry named "classico", "greca", "latina" or "europeo".
 inline QAction *boardEntry(const Form1 &form, const QString &name)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+
+// The Qt platform the game asks for in the environment given, or empty to leave
+// the choice to Qt. On a GNOME Wayland session with XWayland at hand it asks for
+// X first ("xcb;wayland"): there GNOME places the window where it asks, centred,
+// draws its own title bar and sounds the X bell as its alert, none of which it
+// does for a Wayland window; Wayland stays the fallback should X not answer. A
+// platform the user names in QT_QPA_PLATFORM (or with -platform) always wins.
+QByteArray preferredPlatform(const QProcessEnvironment &environment);
+
+// Puts preferredPlatform() of the process's environment into QT_QPA_PLATFORM.
+// Call before the QApplication is made.
+void preferPlatform();
