@@ -70,6 +70,9 @@ check_tree() {
     local metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 
     [ -x "$prefix/$bindir/peg-ondralo" ] || fail "no executable $bindir/peg-ondralo"
+    # The game finds its sound helper from the folder it is in (window/Bell.cpp).
+    [ -x "$prefix/$bindir/../libexec/peg-ondralo/peg-ondralo-sound" ] \
+        || fail "no sound helper libexec/peg-ondralo/peg-ondralo-sound beside $bindir"
     [ -f "$desktop" ] || fail "no desktop entry share/applications/$app_id.desktop"
     [ -f "$metainfo" ] || fail "no AppStream data share/metainfo/$app_id.metainfo.xml"
 
@@ -198,12 +201,21 @@ deb)
                    fonts-liberation fonts-crosextra-carlito; do
         [[ ", $depends," == *", $package"[\ ,]* ]] || fail "the package does not depend on $package: $depends"
     done
-    # Every shared library the game loads comes with a dependency on the package that holds it
-    # here, whatever this release calls it (libqt6core6 on Debian 12, libqt6core6t64 on 13).
+    # Every shared library the game and its sound helper load comes with a dependency on the
+    # package that holds it here, whatever this release calls it (libqt6core6 on Debian 12,
+    # libqt6core6t64 on 13).
     dpkg-deb -x "$deb" "$scratch/root"
     libraries=$(objdump -p "$scratch/root/usr/games/peg-ondralo" | awk '$1 == "NEEDED" { print $2 }')
     grep -qx libQt6Widgets.so.6 <<<"$libraries" \
         || fail "the game does not load the Qt Widgets library:"$'\n'"$libraries"
+    # The sound library is its helper's alone: a game that never plays the sound theme's bell
+    # never maps it.
+    ! grep -q '^libcanberra' <<<"$libraries" || fail "the game itself loads the sound library"
+    helper_libraries=$(objdump -p "$scratch/root/usr/libexec/peg-ondralo/peg-ondralo-sound" \
+                       | awk '$1 == "NEEDED" { print $2 }')
+    grep -qx libcanberra.so.0 <<<"$helper_libraries" \
+        || fail "the sound helper does not load the sound library:"$'\n'"$helper_libraries"
+    libraries=$(sort -u <<<"$libraries"$'\n'"$helper_libraries")
     multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
     for library in $libraries; do
         package=$(dpkg-query -S "*/$multiarch/$library" 2>/dev/null | sed -n '1s/[:,].*//p' || true)
@@ -215,6 +227,7 @@ deb)
     # tests); the program in /usr/games as Debian's policy wants it of games.
     files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)
     expected=$(printf '%s\n' ./usr/games/peg-ondralo \
+                   ./usr/libexec/peg-ondralo/peg-ondralo-sound \
                    "./usr/share/applications/$app_id.desktop" \
                    ./usr/share/doc/peg-ondralo/changelog.gz \
                    ./usr/share/doc/peg-ondralo/copyright \

@@ -34,9 +34,9 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config libxcb1-dev
-                libcanberra-dev fonts-liberation fonts-crosextra-carlito)
+                libxcb-xkb-dev libcanberra-dev fonts-liberation fonts-crosextra-carlito)
 # What the game loads at run time: the X and Wayland platforms, and the sound server's back
-# end and the sound theme for the beep on Wayland.
+# end and the sound theme for the beep played through the sound server.
 RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesktop)
 # What the tests run besides the build and the game: an X server and the tools that drive,
 # photograph and question it, two window managers (xfwm4 wants a D-Bus session), the X headers

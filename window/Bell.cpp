@@ -1,61 +1,129 @@
 #include "window/Bell.h"
 
+#include "window/SoundPlayer.h"
+
 #include <QApplication>
-#include <canberra.h>
+#include <QDir>
+#include <QFileInfo>
 
-Bell::Bell() : m_kind(kindOfPlatform()) {}
+#include <xcb/xcb.h>
+// xkb.h names a member "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
-Bell::~Bell()
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// xcb replies are malloc'ed.
+template<typename T>
+std::unique_ptr<T, decltype(&std::free)> owned(T *reply)
 {
-    if (m_sounds)
-        ca_context_destroy(m_sounds);
+    return {reply, &std::free};
 }
 
-Bell::Kind Bell::kindOfPlatform()
+// The helper beside the game in the build folder, else where it is installed.
+QString soundHelper()
+{
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const char *place : {"peg-ondralo-sound", PEG_SOUND_HELPER_FROM_BINDIR}) {
+        const QFileInfo helper(here.filePath(QString::fromLatin1(place)));
+        if (helper.isFile() && helper.isExecutable())
+            return helper.absoluteFilePath();
+    }
+    return {};
+}
+
+} // namespace
+
+Bell::Bell() : m_platform(platform())
+{
+    if (m_platform != BellPlatform::X11)
+        return;
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        m_connection = x11->connection();
+}
+
+Bell::~Bell() = default;
+
+BellPlatform Bell::platform()
 {
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("xcb"))
-        return Kind::XBell;
+        return BellPlatform::X11;
     if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return Kind::Silent;
-    return Kind::SoundTheme;
+        return BellPlatform::Silent;
+    return BellPlatform::Wayland;
 }
 
 void Bell::ring()
 {
-    switch (m_kind) {
-    case Kind::XBell:
+    const BellPlan plan = planBell(m_platform, xBellSettings());
+    switch (plan.x) {
+    case BellPlan::X::None:
+        break;
+    case BellPlan::X::Ring:
         QApplication::beep();
         break;
-    case Kind::SoundTheme:
-        if (!m_soundsOpened)
-            openSounds();
-        // Starts the sound and returns; the sound server plays it to the end.
-        if (m_sounds)
-            ca_context_play(m_sounds, 0, CA_PROP_EVENT_ID, "bell", nullptr);
-        break;
-    case Kind::Silent:
+    case BellPlan::X::NotifyOnly:
+        ringXkb(false, true);
         break;
     }
+    if (plan.soundTheme)
+        playSoundTheme(plan.hardwareBellWithoutServer);
 }
 
-// Connecting to the sound server costs a few milliseconds: only a game that
-// beeps pays it, once. A failed connection is not retried, so a desktop
-// without a sound server costs nothing per move and shows nothing.
-void Bell::openSounds()
+// Two round trips to the X server per beep: cheap, and always current, however
+// the desktop or the user changes them.
+XBellSettings Bell::xBellSettings()
 {
-    m_soundsOpened = true;
-    if (ca_context_create(&m_sounds) != CA_SUCCESS) {
-        m_sounds = nullptr;
+    XBellSettings settings;
+    if (!m_connection)
+        return settings;
+    xcb_connection_t *c = m_connection;
+    if (!m_xkbReady) {
+        m_xkbReady = true;
+        const auto use = owned(xcb_xkb_use_extension_reply(
+            c, xcb_xkb_use_extension(c, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr));
+        m_xkb = use && use->supported;
+    }
+    const auto keyboardCookie = xcb_get_keyboard_control(c);
+    if (m_xkb) {
+        const auto controls = owned(xcb_xkb_get_controls_reply(
+            c, xcb_xkb_get_controls(c, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+        if (controls)
+            settings.audibleBell = controls->enabledControls & XCB_XKB_BOOL_CTRL_AUDIBLE_BELL_MASK;
+    } else {
+        // Without XKB nobody can take the bell over: the core bell it is.
+        settings.audibleBell = false;
+    }
+    if (const auto keyboard = owned(xcb_get_keyboard_control_reply(c, keyboardCookie, nullptr)))
+        settings.bellPercent = keyboard->bell_percent;
+    return settings;
+}
+
+// eventOnly: XKB listeners are told, nothing sounds (XkbBellEvent).
+// forceSound: the hardware bell sounds, nobody is told.
+void Bell::ringXkb(bool forceSound, bool eventOnly)
+{
+    if (!m_connection || !m_xkb)
         return;
+    xcb_xkb_bell(m_connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_BELL_CLASS_DFLT_XI_CLASS,
+                 XCB_XKB_ID_DFLT_XI_ID, 0, forceSound, eventOnly, 0, 0, XCB_ATOM_NONE,
+                 XCB_WINDOW_NONE);
+    xcb_flush(m_connection);
+}
+
+void Bell::playSoundTheme(bool hardwareBellWithoutServer)
+{
+    m_hardwareBellWithoutServer = hardwareBellWithoutServer;
+    if (!m_player) {
+        m_player = std::make_unique<SoundPlayer>(soundHelper(), [this] {
+            if (m_hardwareBellWithoutServer)
+                ringXkb(true, false);
+        });
     }
-    // Names the game to the sound server's mixer; its icon has the desktop file's name.
-    const QByteArray appId = QGuiApplication::desktopFileName().toUtf8();
-    ca_context_change_props(m_sounds, CA_PROP_APPLICATION_NAME, "peg ondralo",
-                            CA_PROP_APPLICATION_ID, appId.constData(),
-                            CA_PROP_APPLICATION_ICON_NAME, appId.constData(), nullptr);
-    if (ca_context_open(m_sounds) != CA_SUCCESS) {
-        ca_context_destroy(m_sounds);
-        m_sounds = nullptr;
-    }
+    m_player->play();
 }

@@ -1,12 +1,24 @@
 #pragma once
 
-struct ca_context;
+#include "window/BellPlan.h"
 
-// The system beep as the desktop sounds it. On X it rings the X bell, which the
-// desktop turns into its alert sound; where the platform has no bell (Wayland) it
-// plays the sound theme's "bell" through the sound server. ring() never waits for
-// the sound, and without a sound server it stays silent. The offscreen platform
-// (the tests) is silent.
+#include <memory>
+
+class SoundPlayer;
+struct xcb_connection_t;
+
+// The system beep, as the desktop sounds it (window/BellPlan.cpp decides):
+// - on X, where a desktop plays the bell itself (it has turned XKB's
+//   AudibleBell control off), the X bell;
+// - on X where none does, the sound theme's bell through the sound server and
+//   an event-only XKB bell, so that XKB listeners are told without the hardware
+//   bell sounding too; the hardware bell when no sound server plays it;
+// - on X with the bell volume at 0 (`xset b off`), an event-only XKB bell;
+// - on Wayland, the sound theme's bell, or silence without a sound server;
+// - offscreen (the tests), silence.
+// ring() never waits for a sound, and prints nothing. The sound library is
+// loaded, by a helper process (SoundPlayer), only at the first beep that plays
+// the sound theme's bell.
 class Bell
 {
 public:
@@ -18,12 +30,16 @@ public:
     void ring();
 
 private:
-    enum class Kind { XBell, SoundTheme, Silent };
-    static Kind kindOfPlatform();
-    void openSounds();
+    static BellPlatform platform();
+    XBellSettings xBellSettings();
+    void ringXkb(bool forceSound, bool eventOnly);
+    void playSoundTheme(bool hardwareBellWithoutServer);
 
-    const Kind m_kind;
-    // Opened at the first ring; null when that failed (no sound server).
-    ca_context *m_sounds = nullptr;
-    bool m_soundsOpened = false;
+    const BellPlatform m_platform;
+    xcb_connection_t *m_connection = nullptr;
+    bool m_xkbReady = false;
+    bool m_xkb = false;
+    std::unique_ptr<SoundPlayer> m_player;
+    // What the latest beep planned when no sound server plays it.
+    bool m_hardwareBellWithoutServer = false;
 };

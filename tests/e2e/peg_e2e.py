@@ -2,15 +2,16 @@
 """End-to-end tests: the real game on a display server of its own, driven with
 real pointer events and judged from screenshots.
 
-    peg_e2e.py --game build/peg-ondralo --config 96dpi [--server xvfb] SCENARIO
+    peg_e2e.py --game build/peg-ondralo --config 96dpi [--backend xvfb]
+               [--sound pulseaudio] [--tool NAME=PATH ...] SCENARIO
 
-Each run starts the server named (backends.py), the game on it at the
-density named, and plays one scenario (scenarios.py). Only the Python
-standard library and the server's own tools are used.
+Each run starts the sound server named, if any, then the display server
+(a back end), the game on it at the density named, and plays one scenario.
+Every name is one of matrix.py's, where the runs ctest makes are listed.
+Only the Python standard library and the servers' own tools are used.
 """
 
 import argparse
-import collections
 import os
 import shutil
 import signal
@@ -19,31 +20,12 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from backends import Failure, SwayBackend, WindowManagerBackend, XvfbBackend
-from scenarios import SCENARIOS, Player
-
-# dpi: the display's density; scaling: whether Qt's high-DPI scaling is on;
-# scale: the size of a designed pixel in screen pixels that the game must end up with;
-# output_scale: a compositor's output scale, physical pixels per screen pixel (X has none).
-Config = collections.namedtuple("Config", "dpi scaling scale output_scale", defaults=[1])
-CONFIGS = {
-    "96dpi": Config(96, True, 1.0),
-    "120dpi-scaled": Config(120, True, 1.25),
-    "120dpi-unscaled": Config(120, False, 1.0),
-    "192dpi-scaled": Config(192, True, 2.0),
-    "scale2": Config(96, True, 1.0, 2),
-}
-
-SERVERS = {
-    "xvfb": XvfbBackend,
-    "openbox": lambda *args: WindowManagerBackend("openbox", *args),
-    "xfwm4": lambda *args: WindowManagerBackend("xfwm4", *args),
-    "sway": SwayBackend,
-    "sway-nosound": lambda *args: SwayBackend(*args, sound=False),
-}
+from common import Failure
+from matrix import BACKENDS, CONFIGS, SCENARIOS, SOUND_SERVERS
+from player import Player
 
 
-def run(game, config, server, artifacts, scenario, bell_counter, virtual_pointer):
+def run(game, config, backend, sound, tools, artifacts, scenario):
     runtime = tempfile.mkdtemp(prefix="peg-e2e-")
     logs = []
 
@@ -51,38 +33,52 @@ def run(game, config, server, artifacts, scenario, bell_counter, virtual_pointer
         f = open(os.path.join(runtime, name), "w")
         logs.append(f)
         return f
-    backend = SERVERS[server](game, CONFIGS[config], runtime, logfile, bell_counter,
-                              virtual_pointer)
+    sound_server = sound and SOUND_SERVERS[sound](runtime, logfile)
+    server = BACKENDS[backend].cls(game, CONFIGS[config], runtime, logfile, tools, sound_server)
     try:
-        backend.start()
-        SCENARIOS[scenario](Player(backend, CONFIGS[config], artifacts))
+        if sound_server:
+            sound_server.start()
+        server.start()
+        SCENARIOS[scenario](Player(server, CONFIGS[config], artifacts))
     finally:
-        backend.close()
+        server.close()
+        if sound_server:
+            sound_server.close()
         for f in logs:
             f.close()
         shutil.rmtree(runtime, ignore_errors=True)
+
+
+def tool(text):
+    name, equals, path = text.partition("=")
+    if not equals or not name or not path:
+        raise argparse.ArgumentTypeError("not NAME=PATH: %r" % text)
+    return name, os.path.abspath(path)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--game", required=True, help="the peg-ondralo executable")
     parser.add_argument("--config", required=True, choices=sorted(CONFIGS))
-    parser.add_argument("--server", default="xvfb", choices=sorted(SERVERS))
+    parser.add_argument("--backend", default="xvfb", choices=sorted(BACKENDS))
+    parser.add_argument("--sound", choices=sorted(SOUND_SERVERS),
+                        help="the sound server to play on; by default the back end's own")
+    parser.add_argument("--tool", type=tool, action="append", default=[],
+                        help="a built helper program the back end needs, e.g. "
+                             "xbell_counter=build/tests/xbell_counter")
     parser.add_argument("--artifacts", help="folder for screenshots of failures")
-    parser.add_argument("--bell-counter", help="the xbell_counter executable, to count X bells")
-    parser.add_argument("--virtual-pointer",
-                        help="the peg_virtual_pointer executable, the pointer on sway")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
+    sound = args.sound or BACKENDS[args.backend].sound
     # ctest stops a test with SIGTERM on time-out: clean up as on any other exit.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
-    where = "%s on %s" % (args.config, args.server)
+    servers = [args.backend] + ([sound] if sound else [])
+    where = " on ".join([args.config] + servers)
     artifacts = args.artifacts and os.path.join(
-        args.artifacts, "-".join([args.scenario, args.config, args.server]))
+        args.artifacts, "-".join([args.scenario, args.config] + servers))
     try:
-        run(os.path.abspath(args.game), args.config, args.server, artifacts, args.scenario,
-            args.bell_counter and os.path.abspath(args.bell_counter),
-            args.virtual_pointer and os.path.abspath(args.virtual_pointer))
+        run(os.path.abspath(args.game), args.config, args.backend, sound, dict(args.tool),
+            artifacts, args.scenario)
     except (Failure, subprocess.CalledProcessError) as failure:
         print("FAIL %s at %s: %s" % (args.scenario, where, failure), file=sys.stderr)
         return 1

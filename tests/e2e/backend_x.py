@@ -1,0 +1,240 @@
+"""The X back ends: a bare Xvfb, and Xvfb under a window manager (openbox,
+xfwm4). The interface is described in backend.py."""
+
+import os
+import re
+import select
+import subprocess
+
+from backend import Backend, Shot
+from common import WAIT, Failure, base_env, poll_until
+
+
+class XvfbBackend(Backend):
+    """A bare Xvfb, no window manager: the window has no frame and is never
+    active. The DPI is loaded into the X resources, where Qt reads it.
+
+    What the X server tells and takes besides the common interface:
+    window_id, the game window's id; x(*argv), an X client's output;
+    property(name), the window's property as xprop prints it; state(), the
+    atoms in its _NET_WM_STATE; mapped_placements(), where its top-level
+    window stood each time the server reported it after first mapping it;
+    ask_state(action), a _NET_WM_STATE request as a pager sends it (needs a
+    window manager); resize_from_outside(w, h), another client's resize;
+    close_window(), WM_DELETE_WINDOW through the manager (needs one);
+    destroy_window(), XDestroyWindow by another client; manager, the
+    window manager's name (None on a bare Xvfb).
+
+    beeps() counts the X bell's rings through the server's XKB bell
+    notifications, with the xbell_counter tool; the sound server is not
+    asked: on X the game rings the bell, which the desktop sounds."""
+
+    screen = (1280, 1024)
+    manager = None
+
+    def start(self):
+        if self.config.output_scale != 1:
+            raise Failure("X has no output scale")
+        self.start_xvfb()
+        self.start_window_manager()
+        # Every change of the top-level windows from here on, to tell where the window was shown.
+        self.spawn(["xev", "-root", "-event", "substructure"], "xev.err", env=self.env,
+                   stdout=self.logfile("xev.log"))
+        self.bell_counter = None
+        if "xbell_counter" in self.tools:
+            self.start_bell_counter()
+        self.restart()
+
+    def restart(self):
+        env = dict(self.env, QT_QPA_PLATFORM="xcb")
+        if not self.config.scaling:
+            env["QT_ENABLE_HIGHDPI_SCALING"] = "0"
+        self.start_game(env)
+        self.window_id = self.find_window()
+
+    def start_xvfb(self):
+        read_end, write_end = os.pipe()
+        self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen,
+                    "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], WAIT)
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                os.close(read_end)
+                raise Failure("Xvfb did not report a display: %s" % self.log("xvfb.log"))
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        self.env = base_env(self.runtime, DISPLAY=self.display)
+        self.x("xrdb", "-nocpp", "-merge", input=b"Xft.dpi: %d\n" % self.config.dpi)
+
+    def start_window_manager(self):
+        pass
+
+    def x(self, *args, input=None, check=True):
+        """Runs an X client on this server; its output."""
+        return subprocess.run(list(args), env=self.env, check=check, input=input,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout.decode()
+
+    def find_window(self):
+        def shown():
+            self.check_game()
+            return self.x("xdotool", "search", "--onlyvisible", "--name", "^peg ondralo$",
+                          check=False).split()
+        return poll_until("a window named \"peg ondralo\"", shown, interval=0.1)[0]
+
+    def window(self):
+        info = {}
+        for line in self.x("xwininfo", "-id", self.window_id).splitlines():
+            key, _, value = line.strip().partition(":")
+            info[key] = value.strip()
+        return (int(info["Absolute upper-left X"]), int(info["Absolute upper-left Y"]),
+                int(info["Width"]), int(info["Height"]))
+
+    def frame_extents(self):
+        """(left, right, top, bottom) of the frame around the window."""
+        return (0, 0, 0, 0)
+
+    def frame(self):
+        x, y, width, height = self.window()
+        left, right, top, bottom = self.frame_extents()
+        return (x - left, y - top, width + left + right, height + top + bottom)
+
+    def move(self, x, y):
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+
+    def press(self, button):
+        self.x("xdotool", "mousedown", str(button))
+
+    def release(self, button):
+        self.x("xdotool", "mouseup", str(button))
+
+    def property(self, name):
+        return self.x("xprop", "-id", self.window_id, name, check=False).strip()
+
+    def state(self):
+        value = self.property("_NET_WM_STATE")
+        return {atom.strip() for atom in value.partition("=")[2].split(",") if atom.strip()}
+
+    def toplevel(self):
+        """The child of the root that holds the window: its frame, or the window itself."""
+        window = self.window_id
+        while True:
+            tree = self.x("xwininfo", "-children", "-id", window)
+            root = tree.split("Root window id: ")[1].split()[0]
+            parent = tree.split("Parent window id: ")[1].split()[0]
+            if parent == root:
+                return int(window, 0)
+            window = parent
+
+    XEV_EVENT = re.compile(r"(\w+) event,.*?\n\s+(?:event|parent) 0x[0-9a-f]+, window (0x[0-9a-f]+)"
+                           r"(?:, \((-?\d+),(-?\d+)\), width (\d+), height (\d+))?")
+
+    def mapped_placements(self):
+        """(x, y, width, height) of the top-level window as the server reported
+        it once it was first mapped, and at every change after."""
+        toplevel = self.toplevel()
+        with open(os.path.join(self.runtime, "xev.log"), errors="replace") as f:
+            events = f.read().split("\n\n")
+        geometry, placements = None, []
+        for event in events:
+            match = self.XEV_EVENT.match(event.strip())
+            if not match or int(match.group(2), 0) != toplevel:
+                continue
+            if match.group(1) in ("CreateNotify", "ConfigureNotify"):
+                geometry = tuple(int(v) for v in match.group(3, 4, 5, 6))
+                if placements:
+                    placements.append(geometry)
+            elif match.group(1) == "MapNotify" and not placements:
+                placements.append(geometry)
+        return placements
+
+    def ask_state(self, action):
+        self.x("wmctrl", "-i", "-r", self.window_id, "-b", action)
+
+    def resize_from_outside(self, width, height):
+        self.x("xdotool", "windowsize", self.window_id, str(width), str(height))
+
+    def close_window(self):
+        self.x("wmctrl", "-i", "-c", self.window_id)
+
+    def destroy_window(self):
+        self.x("xdotool", "windowclose", self.window_id)
+
+    def start_bell_counter(self):
+        # Unbuffered, so that select() sees every line not yet read.
+        self.bell_counter = self.spawn([self.tool("xbell_counter")], "bell.log", env=self.env,
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+        self.bell_answer("ready")
+        self.bells = 0
+
+    def bell_answer(self, expected):
+        """Reads the bell counter's lines up to expected, counting the rings among them."""
+        while True:
+            ready, _, _ = select.select([self.bell_counter.stdout], [], [], WAIT)
+            line = self.bell_counter.stdout.readline() if ready else b""
+            if line == expected.encode() + b"\n":
+                return
+            if line != b"bell\n":
+                raise Failure("the bell counter did not answer %r: %r %s"
+                              % (expected, line, self.log("bell.log")))
+            self.bells += 1
+
+    def beeps(self, settle=False):
+        if not self.bell_counter:
+            return super().beeps(settle)
+        # A round trip of the counter's gets every ring the server had before
+        # the call: settled at once.
+        self.bell_counter.stdin.write(b"sync\n")
+        self.bell_counter.stdin.flush()
+        self.bell_answer("synced")
+        return self.bells
+
+    def shot(self):
+        # -silent: without it import rings the X bell.
+        return Shot(subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "ppm:-"],
+                                   env=self.env, check=True, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL).stdout)
+
+
+class WindowManagerBackend(XvfbBackend):
+    """Xvfb under a reparenting window manager, named in manager and started
+    with command."""
+
+    command = None
+
+    def start_window_manager(self):
+        manager = self.spawn(self.command, "wm.log", env=self.env)
+
+        def managing():
+            if manager.poll() is not None:
+                raise Failure("%s exited: %s" % (self.manager, self.log("wm.log")))
+            return "window id #" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
+                                           check=False)
+        poll_until("%s to manage the screen" % self.manager, managing)
+
+    def find_window(self):
+        window = super().find_window()
+        # Shown is not yet managed: wait until the manager has framed it.
+        poll_until("%s to frame the window" % self.manager,
+                   lambda: "=" in self.x("xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False))
+        return window
+
+    def frame_extents(self):
+        value = self.x("xprop", "-id", self.window_id, "_NET_FRAME_EXTENTS", check=False)
+        if "=" not in value:
+            return (0, 0, 0, 0)
+        return tuple(int(v) for v in value.split("=", 1)[1].split(","))
+
+
+class OpenboxBackend(WindowManagerBackend):
+    manager = "openbox"
+    command = ["openbox", "--sm-disable"]
+
+
+class Xfwm4Backend(WindowManagerBackend):
+    manager = "xfwm4"
+    # xfwm4 wants a session bus; no compositing on Xvfb.
+    command = ["dbus-run-session", "--", "xfwm4", "--compositor=off"]

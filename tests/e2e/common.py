@@ -1,0 +1,90 @@
+"""What every part of the end-to-end tests shares: the failure, the one
+polling loop, and the processes a run starts."""
+
+import ctypes
+import os
+import signal
+import subprocess
+import time
+
+
+class Failure(Exception):
+    pass
+
+
+# Seconds to wait for what the game or a server does next. Passing runs
+# never wait this long; a busy machine can take many seconds to answer.
+WAIT = 60
+
+
+def poll(condition, timeout=WAIT, interval=0.05, slowest=0.5):
+    """condition()'s first true result, or its last result once timeout
+    seconds have passed. Polls quickly at first, then less often, so that a
+    long wait leaves the machine to the game."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result or time.monotonic() > deadline:
+            return result
+        time.sleep(interval)
+        interval = min(slowest, interval * 1.5)
+
+
+def poll_until(what, condition, timeout=WAIT, **options):
+    """condition()'s first true result; Failure once timeout seconds have passed."""
+    result = poll(condition, timeout, **options)
+    if not result:
+        raise Failure("timed out waiting for %s" % what)
+    return result
+
+
+def die_with_parent():
+    # If the test is killed outright, take the servers and the game along.
+    libc = ctypes.CDLL("libc.so.6", use_errno=True)
+    libc.prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+def stop(process):
+    if process is None or process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(timeout=5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def base_env(home, **more):
+    """A clean environment: the PATH, and home as HOME and XDG_RUNTIME_DIR."""
+    return dict({"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+                 "XDG_RUNTIME_DIR": home}, **more)
+
+
+class Processes:
+    """The processes one part of a run starts, each logging its errors to a
+    file of the runtime folder; close() stops them in the reverse order."""
+
+    def __init__(self, runtime, logfile):
+        self.runtime = runtime
+        self.logfile = logfile
+        self.processes = []
+
+    def spawn(self, argv, log, stdout=subprocess.DEVNULL, **options):
+        process = subprocess.Popen(argv, stdout=stdout, stderr=self.logfile(log),
+                                   preexec_fn=die_with_parent, **options)
+        self.processes.append(process)
+        return process
+
+    def log(self, name):
+        """What the log file name holds so far."""
+        try:
+            with open(os.path.join(self.runtime, name)) as f:
+                return f.read().strip()
+        except OSError:
+            return ""
+
+    def close(self):
+        for process in reversed(self.processes):
+            stop(process)
+        self.processes = []
