@@ -42,8 +42,10 @@ SOUND_SERVERS = {
 SCENARIOS = dict(scenarios.SCENARIOS, **scenarios_x.SCENARIOS)
 
 # Runs(scenarios, configs): each scenario at each config. sound names the
-# sound server if not the back end's own; labels are added to the back end's.
-Runs = collections.namedtuple("Runs", "scenarios configs sound labels", defaults=[None, ()])
+# sound server if not the back end's own; labels and tools are added to the
+# back end's.
+Runs = collections.namedtuple("Runs", "scenarios configs sound labels tools",
+                              defaults=[None, (), ()])
 # cls(game, config, runtime, logfile, tools, sound) is the back end; tools
 # names the built programs it is given (--tool NAME=PATH); sound the sound
 # server its runs have unless a run names another (None: none at all);
@@ -99,8 +101,9 @@ def runs():
             for config in row.configs:
                 for scenario in row.scenarios:
                     yield Run("e2e_%s_%s%s" % (scenario, config, suffix), scenario, config, name,
-                              sound, list(backend.labels) + list(row.labels), backend.tools,
-                              backend.timeout, backend.serial)
+                              sound, list(backend.labels) + list(row.labels),
+                              list(backend.tools) + list(row.tools), backend.timeout,
+                              backend.serial)
 
 
 def cmake(path):
