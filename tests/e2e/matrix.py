@@ -18,6 +18,7 @@ import sys
 sys.dont_write_bytecode = True  # keep the source tree clean
 import scenarios
 import scenarios_x
+from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
 from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
 from sound import NoSoundServer, PulseAudio
@@ -81,6 +82,15 @@ BACKENDS = {
         Runs(["crisp"], ["scale2"]),  # pictures drawn at the output's scale
         Runs(["beeps"], ["96dpi"]),
         Runs(["nosound"], ["96dpi"], sound="nosound"),
+    ]),
+    # KDE Plasma's KWin, each way it shows the game, at one density: on X,
+    # where it tells no frame in advance, and on Wayland, natively and on its
+    # Xwayland.
+    "kwin_x11": Backend(KWinX11Backend, ["e2e", "kde"], ["xbell_counter"], None, [
+        Runs(["placement"], ["96dpi"]),
+    ]),
+    "kwin_xwayland": Backend(KWinXWaylandBackend, ["e2e", "kde"], ["peg_fake_input"], None, [
+        Runs(["placement"], ["96dpi"]),
     ]),
 }
 
