@@ -62,10 +62,11 @@ X_SCALED = ["120dpi-scaled", "192dpi-scaled"]
 
 BACKENDS = {
     # Every scenario at four densities on a bare X server.
-    "xvfb": Backend(XvfbBackend, ["e2e"], ["xbell_counter"], None, [
+    "xvfb": Backend(XvfbBackend, ["e2e"], [], None, [
         Runs(GAME + ["placement"], X_CONFIGS),
         Runs(["crisp"], X_SCALED),
-        Runs(["fixedsize", "destroy", "beeps"], ["96dpi"]),
+        Runs(["fixedsize", "destroy"], ["96dpi"]),
+        Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
     ]),
     # Where the window opens with a frame, what the managers do to it, and a game.
     "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], [], None, [
