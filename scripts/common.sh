@@ -42,15 +42,21 @@ RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesk
 # photograph and question it, two window managers (xfwm4 wants a D-Bus session), the X headers
 # of the bell counter; a headless Wayland compositor, its screenshot tool and the Wayland
 # headers of the virtual pointer; KDE's KWin on X and on Wayland with its Xwayland, its Breeze
-# title bars and the description of its fake input; a sound server with its recorder; python3
+# title bars, the description of its fake input and Mesa's OpenGL in software (without OpenGL
+# KWin takes no screenshots); a sound server with its recorder; python3
 # for the end-to-end scenarios, valgrind, and the packaging checks' validators, Debian's
 # package checker and man.
 TEST_PACKAGES=(python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-utils
                openbox xfwm4 dbus-daemon wmctrl libx11-dev
                sway grim libwayland-dev
                kwin-x11 kwin-wayland xwayland kwin-style-breeze plasma-wayland-protocols
+               libegl-mesa0 libgl1-mesa-dri
                pulseaudio pulseaudio-utils valgrind
                desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian man-db)
+# KWin 6 (Debian 13) leaves its global shortcuts to kglobalacceld, which KWin 5's D-Bus starts.
+if grep -qx 'VERSION_CODENAME=trixie' /etc/os-release 2>/dev/null; then
+    TEST_PACKAGES+=(kglobalacceld)
+fi
 
 # Configures and builds in the folder given, with any extra CMake arguments;
 # with BUILD_TARGET set, builds that target alone.

@@ -9,6 +9,7 @@ reports every place KWin gives the window, and a query script is loaded for
 each question. Scripts print their answers, one line each, into KWin's log.
 """
 
+import glob
 import itertools
 import json
 import os
@@ -20,7 +21,7 @@ import subprocess
 
 from backend import Backend, Shot
 from backend_x import WindowManagerBackend
-from common import WAIT, Failure, base_env, poll_until
+from common import Failure, Skip, base_env, poll_until
 
 # The game's window, as KWin names it on X (WM_CLASS) and on Wayland (app id).
 GAME_CLASSES = ["peg-ondralo", "org.pegondralo.PegOndralo"]
@@ -306,6 +307,10 @@ class KWinX11Backend(KWin, WindowManagerBackend):
 
     def start_window_manager(self):
         env = self.start_kwin_session(DISPLAY=self.display, KWIN_COMPOSE="N")
+        # KWin 6 leaves its keys to kglobalacceld, which a Plasma session starts
+        # (KWin 5's kglobalaccel is started by D-Bus).
+        for daemon in glob.glob("/usr/lib/*/libexec/kglobalacceld")[:1]:
+            self.spawn([daemon], "kglobalacceld.log", env=env)
         kwin = self.spawn(["kwin_x11"], "kwin.log", env=env)
         self.kwin_started(kwin, "kwin_x11")
 
@@ -357,21 +362,40 @@ class KWinWayland(KWin):
                                   stdout=subprocess.PIPE)
         self.pointer_answer("ready", "start")
 
+        compositing, _ = self.bus.call("org.kde.KWin", "/Compositor",
+                                       "org.freedesktop.DBus.Properties", "Get", "ss",
+                                       "org.kde.kwin.Compositing", "compositingType")
+        if b"qpainter" in compositing:
+            # KWin 6 draws a virtual output with OpenGL only on a GPU's render node.
+            raise Skip("KWin composites without OpenGL here (KWin 6 on a virtual output wants a "
+                       "GPU's render node, /dev/dri), and then offers no screenshots")
+
+        def shooting():
+            try:
+                return self.shot()
+            except Failure:
+                return None
+        poll_until("KWin's screenshots", shooting)
+
     def xwayland_display(self):
-        """The display of the Xwayland that KWin started, once it runs."""
-        def started():
-            for task in os.listdir("/proc/%d/task" % self.kwin.pid):
-                with open("/proc/%d/task/%s/children" % (self.kwin.pid, task)) as f:
-                    for child in f.read().split():
-                        try:
-                            with open("/proc/%s/cmdline" % child, "rb") as g:
-                                argv = g.read().split(b"\0")
-                        except OSError:
-                            continue
-                        if argv[0].endswith(b"Xwayland"):
-                            return next((a.decode() for a in argv if a.startswith(b":")), None)
+        """The X display KWin listens on for its Xwayland, which KWin 5 starts
+        at once and KWin 6 once the first X client comes."""
+        def listening():
+            sockets = set()
+            for fd in os.listdir("/proc/%d/fd" % self.kwin.pid):
+                try:
+                    sockets.add(os.readlink("/proc/%d/fd/%s" % (self.kwin.pid, fd)))
+                except OSError:
+                    continue
+            with open("/proc/net/unix") as f:
+                for line in f.read().splitlines()[1:]:
+                    fields = line.split()
+                    if len(fields) == 8 and "socket:[%s]" % fields[6] in sockets:
+                        found = re.search(r"/tmp/\.X11-unix/X(\d+)$", fields[7])
+                        if found:
+                            return ":" + found.group(1)
             return None
-        return poll_until("KWin's Xwayland", started)
+        return poll_until("KWin's X display", listening)
 
     def pointer_answer(self, expected, what):
         answer = self.pointer.stdout.readline()

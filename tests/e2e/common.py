@@ -12,6 +12,14 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    """The run cannot be made here, for the reason given: ctest reports it
+    skipped (peg_e2e.py exits with SKIP_CODE), not passed."""
+
+
+SKIP_CODE = 77
+
+
 # Seconds to wait for what the game or a server does next. Passing runs
 # never wait this long; a busy machine can take many seconds to answer.
 WAIT = 60

@@ -20,7 +20,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from common import Failure
+from common import SKIP_CODE, Failure, Skip
 from matrix import BACKENDS, CONFIGS, SCENARIOS, SOUND_SERVERS
 from player import Player
 
@@ -82,6 +82,9 @@ def main():
     except (Failure, subprocess.CalledProcessError) as failure:
         print("FAIL %s at %s: %s" % (args.scenario, where, failure), file=sys.stderr)
         return 1
+    except Skip as reason:
+        print("SKIP %s at %s: %s" % (args.scenario, where, reason))
+        return SKIP_CODE
     print("PASS %s at %s" % (args.scenario, where))
     return 0
 
