@@ -533,7 +533,8 @@ void InstructionsTest::pictureIsThePrintedText()
     const QSize page(int(478 * dpr), int(302 * dpr));
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x)
-            QVERIFY2(qAlpha(picture.pixel(x, y)) == 255, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+            QVERIFY2(qAlpha(picture.pixel(x, y)) == 255,
+                     qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 
     const QList<FoundLine> &lines = instructionsAt(dpr);
     QVERIFY2(!lines.isEmpty(), "the picture's lines and words are not the printed ones");
@@ -541,9 +542,11 @@ void InstructionsTest::pictureIsThePrintedText()
     for (const FoundLine &line : lines)
         for (const FoundWord &word : line.words)
             if (!word.pen)
-                unlike << QStringLiteral("\"%1\" at %2,%3").arg(word.text).arg(word.ink.x()).arg(word.ink.y());
-    QVERIFY2(unlike.isEmpty(), qPrintable(QStringLiteral("%1 words are not what the ink shows: %2")
-                                              .arg(unlike.size()).arg(unlike.mid(0, 5).join(", "))));
+                unlike << QStringLiteral("\"%1\" at %2,%3")
+                              .arg(word.text).arg(word.ink.x()).arg(word.ink.y());
+    QVERIFY2(unlike.isEmpty(),
+             qPrintable(QStringLiteral("%1 words are not what the ink shows: %2")
+                            .arg(unlike.size()).arg(unlike.mid(0, 5).join(", "))));
 }
 
 void InstructionsTest::layoutAsPrinted_data()
@@ -583,7 +586,8 @@ void InstructionsTest::layoutAsPrinted()
         QList<qreal> spaces;
         for (int w = 0; w < line.words.size(); ++w) {
             const FoundWord &word = line.words[w];
-            QVERIFY2(word.pen->y() == baseline, qPrintable(where + QStringLiteral(": ") + word.text));
+            QVERIFY2(word.pen->y() == baseline,
+                     qPrintable(where + QStringLiteral(": ") + word.text));
             if (w > 0) {
                 const FoundWord &before = line.words[w - 1];
                 spaces << word.pen->x() - before.pen->x()
@@ -606,7 +610,8 @@ void InstructionsTest::layoutAsPrinted()
         if (!spaces.isEmpty()) {
             const auto [narrowest, widest] = std::minmax_element(spaces.begin(), spaces.end());
             QVERIFY2(*widest - *narrowest <= 0.5,
-                     qPrintable(where + QStringLiteral(": spaces %1 to %2").arg(*narrowest).arg(*widest)));
+                     qPrintable(where + QStringLiteral(": spaces %1 to %2")
+                                            .arg(*narrowest).arg(*widest)));
         }
         if (!line.lastOfParagraph) {
             QVERIFY2(std::abs(inkRight(line) - 456) <= 2,
@@ -614,7 +619,8 @@ void InstructionsTest::layoutAsPrinted()
             justifiedSpaces << spaces;
             continue;
         }
-        QVERIFY2(inkRight(line) < 440, qPrintable(where + QStringLiteral(": set to the right edge")));
+        QVERIFY2(inkRight(line) < 440,
+                 qPrintable(where + QStringLiteral(": set to the right edge")));
         if (!spaces.isEmpty()) {
             const auto [narrowest, widest] =
                 std::minmax_element(justifiedSpaces.begin(), justifiedSpaces.end());

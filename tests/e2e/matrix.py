@@ -44,11 +44,12 @@ SOUND_SERVERS = {
 SCENARIOS = dict(scenarios.SCENARIOS, **scenarios_x.SCENARIOS)
 
 # Runs(scenarios, configs): each scenario at each config. sound names the
-# sound server if not the back end's own; labels are added to the back end's;
-# skip, if given, is a function that says why the runs cannot pass on this
-# machine, or None when they can: a run with a reason is reported skipped.
-Runs = collections.namedtuple("Runs", "scenarios configs sound labels skip",
-                              defaults=[None, (), None])
+# sound server if not the back end's own; labels and tools are added to the
+# back end's; skip, if given, is a function that says why the runs cannot
+# pass on this machine, or None when they can: a run with a reason is
+# reported skipped.
+Runs = collections.namedtuple("Runs", "scenarios configs sound labels tools skip",
+                              defaults=[None, (), (), None])
 # cls(game, config, runtime, logfile, tools, sound) is the back end; tools
 # names the built programs it is given (--tool NAME=PATH); sound the sound
 # server its runs have unless a run names another (None: none at all);
@@ -64,10 +65,11 @@ X_SCALED = ["120dpi-scaled", "192dpi-scaled"]
 
 BACKENDS = {
     # Every scenario at four densities on a bare X server.
-    "xvfb": Backend(XvfbBackend, ["e2e"], ["xbell_counter"], None, [
+    "xvfb": Backend(XvfbBackend, ["e2e"], [], None, [
         Runs(GAME + ["placement"], X_CONFIGS),
         Runs(["crisp"], X_SCALED),
-        Runs(["fixedsize", "destroy", "beeps"], ["96dpi"]),
+        Runs(["fixedsize", "destroy"], ["96dpi"]),
+        Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
     ]),
     # Where the window opens with a frame, what the managers do to it, and a game.
     "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], [], None, [
@@ -99,9 +101,10 @@ BACKENDS = {
     # GNOME's Wayland session, headless, the game started as its menu starts
     # it (on XWayland, by its own choice), at one density: where it opens,
     # what GNOME and other clients do to its size, its beeps as X bells, its end.
-    "gnome": Backend(GnomeBackend, ["e2e", "gnome"], ["xbell_counter"], None, [
+    "gnome": Backend(GnomeBackend, ["e2e", "gnome"], [], None, [
         Runs(["placement", "fixedsize"], ["96dpi"], skip=frame_told_late),
-        Runs(["beeps", "close"], ["96dpi"]),
+        Runs(["close"], ["96dpi"]),
+        Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
     ]),
 }
 
@@ -120,8 +123,9 @@ def runs():
             for config in row.configs:
                 for scenario in row.scenarios:
                     yield Run("e2e_%s_%s%s" % (scenario, config, suffix), scenario, config, name,
-                              sound, list(backend.labels) + list(row.labels), backend.tools,
-                              backend.timeout, backend.serial)
+                              sound, list(backend.labels) + list(row.labels),
+                              list(backend.tools) + list(row.tools), backend.timeout,
+                              backend.serial)
 
 
 def skipped(backend, config, scenario):
