@@ -332,6 +332,7 @@ class GnomeBackend(WindowManagerBackend):
                    lambda: condition(self.probe("Pointer")), interval=0.01)
 
     def move(self, x, y):
+        x, y = int(round(x)), int(round(y))  # the shell tells whole pixels
         self.remote("NotifyPointerMotionAbsolute", "(sdd)", self.stream, x, y)
         self.pointer_reaches("at %d,%d" % (x, y), lambda p: (p[0], p[1]) == (x, y))
 

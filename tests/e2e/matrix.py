@@ -105,9 +105,10 @@ BACKENDS = {
     ]),
     # GNOME's Wayland session, headless, the game started as its menu starts
     # it (on XWayland, by its own choice), at one density: where it opens,
-    # what GNOME and other clients do to its size, its beeps as X bells, its end.
+    # GNOME's title bar, what the player, GNOME and other clients do to its
+    # size, its beeps as X bells, its end.
     "gnome": Backend(GnomeBackend, ["e2e", "gnome"], [], None, [
-        Runs(["placement", "fixedsize"], ["96dpi"], skip=frame_told_late),
+        Runs(["placement", "desktop", "fixedsize"], ["96dpi"], skip=frame_told_late),
         Runs(["close"], ["96dpi"]),
         Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
     ]),
