@@ -40,13 +40,14 @@ void Module1::SchemaClassico()
 
 void Module1::CroceGreca()
 {
-    ApplicaSchema({3, 0x800000, lastCrossHole, {{4, 9, 16}, {23, 28, 14}, {15, 17, 18}}, false, false,
-                   "Croce Greca"});
+    ApplicaSchema({3, 0x800000, lastCrossHole, {{4, 9, 16}, {23, 28, 14}, {15, 17, 18}}, false,
+                   false, "Croce Greca"});
 }
 
 void Module1::CroceLatina()
 {
-    ApplicaSchema({4, 0x008080, lastCrossHole, {{8, 9, 10}, {4, 16, 23}}, false, false, "Croce Latina"});
+    ApplicaSchema({4, 0x008080, lastCrossHole, {{8, 9, 10}, {4, 16, 23}}, false, false,
+                   "Croce Latina"});
 }
 
 void Module1::ApplicaSchema(const Layout &layout)

@@ -29,11 +29,11 @@ void BoardsTest::chooseBoard_data()
         << "classico" << "classico" << short(2) << boards::classic << quint32(0x008000)
         << QColor(0, 128, 0) << "schema Classico" << true;
     QTest::newRow("Greek cross after the European board")
-        << "europeo" << "greca" << short(3) << boards::greek << quint32(0x800000) << QColor(0, 0, 128)
-        << "Croce Greca" << false;
+        << "europeo" << "greca" << short(3) << boards::greek << quint32(0x800000)
+        << QColor(0, 0, 128) << "Croce Greca" << false;
     QTest::newRow("Latin cross after the Greek cross")
-        << "greca" << "latina" << short(4) << boards::latin << quint32(0x008080) << QColor(128, 128, 0)
-        << "Croce Latina" << false;
+        << "greca" << "latina" << short(4) << boards::latin << quint32(0x008080)
+        << QColor(128, 128, 0) << "Croce Latina" << false;
     QTest::newRow("European board after the Latin cross")
         << "latina" << "europeo" << short(1) << boards::european << quint32(0x0000C0)
         << QColor(192, 0, 0) << "schema Europeo" << false;

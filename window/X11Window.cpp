@@ -18,9 +18,9 @@
 
 namespace {
 
-// A window manager that claims to answer a frame request but does not is
-// not waited for longer than this.
-constexpr int frameAnswerTimeoutMs = 2000;
+// A window manager that does not answer a frame request, or does not take
+// in a window, is not waited for longer than this.
+constexpr int managerAnswerTimeoutMs = 5000;
 
 // xcb replies are malloc'ed.
 template<typename T>
@@ -28,6 +28,11 @@ std::unique_ptr<T, decltype(&std::free)> owned(T *reply)
 {
     return {reply, &std::free};
 }
+
+// WM_NORMAL_HINTS: 18 CARD32s, flags first and win_gravity last (ICCCM 4.1.2.3).
+constexpr size_t sizeHintsLength = 18;
+constexpr uint32_t programWinGravity = 1u << 9;
+constexpr uint32_t centerGravity = 5;
 
 struct Atoms
 {
@@ -144,7 +149,7 @@ QMarginsF X11Window::frameExtents() const
             // The manager answers by setting the property; Qt reads the events, so poll.
             QElapsedTimer waited;
             waited.start();
-            while (!(extents = frameExtentsOf(c, window, atoms)) && !waited.hasExpired(frameAnswerTimeoutMs))
+            while (!(extents = frameExtentsOf(c, window, atoms)) && !waited.hasExpired(managerAnswerTimeoutMs))
                 QThread::msleep(1);
         }
     }
@@ -153,6 +158,34 @@ QMarginsF X11Window::frameExtents() const
     const qreal ratio = m_window.devicePixelRatioF();
     const std::vector<uint32_t> &e = *extents;
     return QMarginsF(e[0] / ratio, e[2] / ratio, e[1] / ratio, e[3] / ratio);
+}
+
+void X11Window::mapWithFrameCentred()
+{
+    xcb_connection_t *c = m_connection;
+    if (!c)
+        return;
+    const auto window = xcb_window_t(m_window.winId());
+    const Atoms atoms = internAtoms(c);
+    const xcb_window_t root = rootOf(c, window);
+    if (!managerRuns(c, root, atoms) || managerAnswersFrameRequests(c, root, atoms))
+        return;
+    auto hints = property(c, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+    if (!hints || hints->size() < sizeHintsLength)
+        return;
+    (*hints)[0] |= programWinGravity;
+    (*hints)[sizeHintsLength - 1] = centerGravity;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, uint32_t(hints->size()), hints->data());
+    // Qt writes the hints again, with a gravity of its own, right before it
+    // maps the window: map it first, and let Qt go on once the manager has
+    // placed it. Qt's hints then change nothing, and its map is a no-op.
+    xcb_map_window(c, window);
+    xcb_flush(c);
+    QElapsedTimer waited;
+    waited.start();
+    while (!frameExtentsOf(c, window, atoms) && !waited.hasExpired(managerAnswerTimeoutMs))
+        QThread::msleep(1);
 }
 
 bool X11Window::managed() const

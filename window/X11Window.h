@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QMarginsF>
 
+
 class QWidget;
 struct xcb_connection_t;
 
@@ -21,8 +22,16 @@ public:
 
     // The frame around the window on each side, in device-independent pixels.
     // Before the window is first mapped, an X window manager is asked for it
-    // and the answer awaited. Off X, the frame as the platform reports it.
+    // and the answer awaited; none where the manager does not answer such a
+    // request (KWin). Off X, the frame as the platform reports it.
     QMarginsF frameExtents() const;
+
+    // Under an X window manager that tells no frame in advance, maps the
+    // window now, before Qt does, asking for CenterGravity: the manager puts
+    // the centre of the frame where the centre of the window was asked to go.
+    // Returns once the manager has taken the window in. Elsewhere it does
+    // nothing, and Qt maps the window as ever.
+    void mapWithFrameCentred();
 
     // Whether a window manager or compositor decides the window's size and
     // place: true off X, and on X while a window manager runs.

@@ -26,8 +26,9 @@ class XvfbBackend(Backend):
     window manager's name (None on a bare Xvfb).
 
     beeps() counts the X bell's rings through the server's XKB bell
-    notifications, with the xbell_counter tool; the sound server is not
-    asked: on X the game rings the bell, which the desktop sounds."""
+    notifications where the run has the xbell_counter tool (the game rings
+    the X bell while XKB's audible bell is on, as on a bare Xvfb); without
+    it, the beeps the sound server played."""
 
     screen = (1280, 1024)
     manager = None
@@ -167,8 +168,8 @@ class XvfbBackend(Backend):
         # Unbuffered, so that select() sees every line not yet read.
         self.bell_counter = self.spawn([self.tool("xbell_counter")], "bell.log", env=self.env,
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self.bell_answer("ready")
         self.bells = 0
+        self.bell_answer("ready")
 
     def bell_answer(self, expected):
         """Reads the bell counter's lines up to expected, counting the rings among them."""

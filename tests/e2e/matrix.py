@@ -18,6 +18,7 @@ import sys
 sys.dont_write_bytecode = True  # keep the source tree clean
 import scenarios
 import scenarios_x
+from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
 from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
 from sound import NoSoundServer, PulseAudio
@@ -42,8 +43,10 @@ SOUND_SERVERS = {
 SCENARIOS = dict(scenarios.SCENARIOS, **scenarios_x.SCENARIOS)
 
 # Runs(scenarios, configs): each scenario at each config. sound names the
-# sound server if not the back end's own; labels are added to the back end's.
-Runs = collections.namedtuple("Runs", "scenarios configs sound labels", defaults=[None, ()])
+# sound server if not the back end's own; labels and tools are added to the
+# back end's.
+Runs = collections.namedtuple("Runs", "scenarios configs sound labels tools",
+                              defaults=[None, (), ()])
 # cls(game, config, runtime, logfile, tools, sound) is the back end; tools
 # names the built programs it is given (--tool NAME=PATH); sound the sound
 # server its runs have unless a run names another (None: none at all);
@@ -59,10 +62,11 @@ X_SCALED = ["120dpi-scaled", "192dpi-scaled"]
 
 BACKENDS = {
     # Every scenario at four densities on a bare X server.
-    "xvfb": Backend(XvfbBackend, ["e2e"], ["xbell_counter"], None, [
+    "xvfb": Backend(XvfbBackend, ["e2e"], [], None, [
         Runs(GAME + ["placement"], X_CONFIGS),
         Runs(["crisp"], X_SCALED),
-        Runs(["fixedsize", "destroy", "beeps"], ["96dpi"]),
+        Runs(["fixedsize", "destroy"], ["96dpi"]),
+        Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
     ]),
     # Where the window opens with a frame, what the managers do to it, and a game.
     "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], [], None, [
@@ -82,6 +86,15 @@ BACKENDS = {
         Runs(["beeps"], ["96dpi"]),
         Runs(["nosound"], ["96dpi"], sound="nosound"),
     ]),
+    # KDE Plasma's KWin, each way it shows the game, at one density: on X,
+    # where it tells no frame in advance, and on Wayland, natively and on its
+    # Xwayland.
+    "kwin_x11": Backend(KWinX11Backend, ["e2e", "kde"], ["xbell_counter"], None, [
+        Runs(["placement"], ["96dpi"]),
+    ]),
+    "kwin_xwayland": Backend(KWinXWaylandBackend, ["e2e", "kde"], ["peg_fake_input"], None, [
+        Runs(["placement"], ["96dpi"]),
+    ]),
 }
 
 Run = collections.namedtuple("Run", "name scenario config backend sound labels tools timeout "
@@ -99,8 +112,9 @@ def runs():
             for config in row.configs:
                 for scenario in row.scenarios:
                     yield Run("e2e_%s_%s%s" % (scenario, config, suffix), scenario, config, name,
-                              sound, list(backend.labels) + list(row.labels), backend.tools,
-                              backend.timeout, backend.serial)
+                              sound, list(backend.labels) + list(row.labels),
+                              list(backend.tools) + list(row.tools), backend.timeout,
+                              backend.serial)
 
 
 def cmake(path):

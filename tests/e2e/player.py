@@ -419,19 +419,19 @@ class Player:
         def opened(shot):
             found[:] = self.menu_lines(shot, caption)
             return len(found) == entries
-        deadline = time.time() + 2 * WAIT
-        patience = 5
-        click = True
-        while True:
+        patience, click, shot = 5, True, None
+
+        def click_and_look():
+            nonlocal patience, click, shot
             if click:
                 self.click(((caption[0] + caption[1]) / 2, (self.wy + self.cy) / 2))
             holds, shot = self.poll(opened, patience)
-            if holds:
-                return found
-            if time.time() > deadline:
-                self.timed_out(shot, "a menu with %d entries" % entries)
             click = not self.menu_open(shot, caption)
             patience *= 2
+            return holds
+        if not poll(click_and_look, 2 * WAIT, interval=0):
+            self.timed_out(shot, "a menu with %d entries" % entries)
+        return found
 
     def menu_open(self, shot, caption):
         """Whether the menu of caption is open: the caption turns the highlight
