@@ -17,6 +17,7 @@ import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 import scenarios
+import scenarios_desktop
 import scenarios_x
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
@@ -40,7 +41,7 @@ SOUND_SERVERS = {
     "nosound": NoSoundServer,
 }
 
-SCENARIOS = dict(scenarios.SCENARIOS, **scenarios_x.SCENARIOS)
+SCENARIOS = dict(scenarios.SCENARIOS, **scenarios_x.SCENARIOS, **scenarios_desktop.SCENARIOS)
 
 # Runs(scenarios, configs): each scenario at each config. sound names the
 # sound server if not the back end's own; labels and tools are added to the
@@ -90,7 +91,11 @@ BACKENDS = {
     # where it tells no frame in advance, and on Wayland, natively and on its
     # Xwayland.
     "kwin_x11": Backend(KWinX11Backend, ["e2e", "kde"], ["xbell_counter"], None, [
-        Runs(["placement"], ["96dpi"]),
+        Runs(["placement", "desktop", "fixedsize", "beeps", "close"], ["96dpi"]),
+    ]),
+    "kwin_wayland": Backend(KWinWaylandBackend, ["e2e", "kde"], ["peg_fake_input"],
+                            "pulseaudio", [
+        Runs(["startup", "desktop", "beeps", "close"], ["96dpi"]),
     ]),
     "kwin_xwayland": Backend(KWinXWaylandBackend, ["e2e", "kde"], ["peg_fake_input"], None, [
         Runs(["placement"], ["96dpi"]),

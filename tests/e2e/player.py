@@ -577,6 +577,27 @@ class Player:
         self.find_window()
         self.pointer = None
         self.move_pointer_away()
+    # -- what a desktop's compositor tells and takes (the KWin back ends, backend_kwin.py)
+
+    def title_bar(self):
+        """(x, y, width, height) of the title bar the compositor draws above
+        the window, as it reports it; None where it draws none."""
+        return self.backend.title_bar()
+
+    def stretch_requests(self):
+        """(what, request) for each way the player or the desktop has to make
+        the window bigger; request() makes it."""
+        def made(request):
+            def make():
+                request()
+                self.pointer = None  # it may have moved the pointer
+            return make
+        return [(what, made(request)) for what, request in self.backend.stretch_requests()]
+
+    def stretched(self):
+        """Whether the compositor holds the window full-screen or maximised."""
+        return self.backend.stretched()
+
     # -- what an X desktop tells and takes (the X back ends, backend_x.py)
 
     def manager(self):
