@@ -61,8 +61,11 @@ KEYSYMS = {"super": 0xffeb, "up": 0xff52}
 
 def shell_version():
     """gnome-shell's major version."""
-    answer = subprocess.run(["gnome-shell", "--version"], stdout=subprocess.PIPE,
-                            stderr=subprocess.DEVNULL).stdout.decode()
+    try:
+        answer = subprocess.run(["gnome-shell", "--version"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL).stdout.decode()
+    except OSError as error:
+        raise Failure("cannot run gnome-shell: %s" % error)
     match = re.search(r"GNOME Shell (\d+)", answer)
     if not match:
         raise Failure("gnome-shell gave no version: %r" % answer)

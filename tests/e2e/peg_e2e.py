@@ -80,11 +80,11 @@ def main():
     where = " on ".join([args.config] + servers)
     artifacts = args.artifacts and os.path.join(
         args.artifacts, "-".join([args.scenario, args.config] + servers))
-    reason = skipped(args.backend, args.config, args.scenario)
-    if reason:
-        print("SKIP %s at %s: %s" % (args.scenario, where, reason))
-        return SKIPPED
     try:
+        reason = skipped(args.backend, args.config, args.scenario)
+        if reason:
+            print("SKIP %s at %s: %s" % (args.scenario, where, reason))
+            return SKIPPED
         run(os.path.abspath(args.game), args.config, args.backend, sound, dict(args.tool),
             artifacts, args.scenario)
     except (Failure, subprocess.CalledProcessError) as failure:
