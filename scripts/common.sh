@@ -42,13 +42,16 @@ RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesk
 # photograph and question it, two window managers (xfwm4 wants a D-Bus session), the X headers
 # of the bell counter; a headless Wayland compositor, its screenshot tool and the Wayland
 # headers of the virtual pointer; KDE's KWin on X and on Wayland with its Xwayland, its Breeze
-# title bars and the description of its fake input; a sound server with its recorder; python3
+# title bars and the description of its fake input; GNOME's shell with PipeWire (its remote
+# input needs a screen-cast stream) and Debian's Python bindings of GLib, which talk to its
+# session bus; a sound server with its recorder; python3
 # for the end-to-end scenarios, valgrind, and the packaging checks' validators, Debian's
 # package checker and man.
 TEST_PACKAGES=(python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-utils
                openbox xfwm4 dbus-daemon wmctrl libx11-dev
                sway grim libwayland-dev
                kwin-x11 kwin-wayland xwayland kwin-style-breeze plasma-wayland-protocols
+               gnome-shell pipewire python3-gi
                pulseaudio pulseaudio-utils valgrind
                desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian man-db)
 
