@@ -44,9 +44,8 @@ RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesk
 # headers of the virtual pointer; KDE's KWin on X and on Wayland with its Xwayland, its Breeze
 # title bars and the description of its fake input; GNOME's shell with PipeWire (its remote
 # input needs a screen-cast stream) and Debian's Python bindings of GLib, which talk to its
-# session bus; a sound server with its recorder; python3
-# for the end-to-end scenarios, valgrind, and the packaging checks' validators, Debian's
-# package checker and man.
+# session bus; a sound server with its recorder; python3 for the end-to-end scenarios,
+# valgrind, and the packaging checks' validators, Debian's package checker and man.
 TEST_PACKAGES=(python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-utils
                openbox xfwm4 dbus-daemon wmctrl libx11-dev
                sway grim libwayland-dev
