@@ -13,11 +13,9 @@ class Failure(Exception):
 
 
 class Skip(Exception):
-    """The run cannot be made here, for the reason given: ctest reports it
-    skipped (peg_e2e.py exits with SKIP_CODE), not passed."""
-
-
-SKIP_CODE = 77
+    """What a back end raises when it finds that the run cannot be made on
+    this machine, for the reason given: the run is reported skipped, not
+    passed (a skip known beforehand is the table's, matrix.py)."""
 
 
 # Seconds to wait for what the game or a server does next. Passing runs

@@ -19,6 +19,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 import scenarios
 import scenarios_desktop
 import scenarios_x
+from backend_gnome import GnomeBackend, frame_told_late
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
 from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
@@ -45,9 +46,11 @@ SCENARIOS = dict(scenarios.SCENARIOS, **scenarios_x.SCENARIOS, **scenarios_deskt
 
 # Runs(scenarios, configs): each scenario at each config. sound names the
 # sound server if not the back end's own; labels and tools are added to the
-# back end's.
-Runs = collections.namedtuple("Runs", "scenarios configs sound labels tools",
-                              defaults=[None, (), ()])
+# back end's; skip, if given, is a function that says why the runs cannot
+# pass on this machine, or None when they can: a run with a reason is
+# reported skipped.
+Runs = collections.namedtuple("Runs", "scenarios configs sound labels tools skip",
+                              defaults=[None, (), (), None])
 # cls(game, config, runtime, logfile, tools, sound) is the back end; tools
 # names the built programs it is given (--tool NAME=PATH); sound the sound
 # server its runs have unless a run names another (None: none at all);
@@ -100,6 +103,15 @@ BACKENDS = {
     "kwin_xwayland": Backend(KWinXWaylandBackend, ["e2e", "kde"], ["peg_fake_input"], None, [
         Runs(["placement"], ["96dpi"]),
     ]),
+    # GNOME's Wayland session, headless, the game started as its menu starts
+    # it (on XWayland, by its own choice), at one density: where it opens,
+    # GNOME's title bar, what the player, GNOME and other clients do to its
+    # size, its beeps as X bells, its end.
+    "gnome": Backend(GnomeBackend, ["e2e", "gnome"], [], None, [
+        Runs(["placement", "desktop", "fixedsize"], ["96dpi"], skip=frame_told_late),
+        Runs(["close"], ["96dpi"]),
+        Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
+    ]),
 }
 
 Run = collections.namedtuple("Run", "name scenario config backend sound labels tools timeout "
@@ -120,6 +132,14 @@ def runs():
                               sound, list(backend.labels) + list(row.labels),
                               list(backend.tools) + list(row.tools), backend.timeout,
                               backend.serial)
+
+
+def skipped(backend, config, scenario):
+    """Why the run cannot pass on this machine, or None."""
+    for row in BACKENDS[backend].runs:
+        if row.skip and config in row.configs and scenario in row.scenarios:
+            return row.skip()
+    return None
 
 
 def cmake(path):

@@ -20,8 +20,8 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean
-from common import SKIP_CODE, Failure, Skip
-from matrix import BACKENDS, CONFIGS, SCENARIOS, SOUND_SERVERS
+from common import Failure, Skip
+from matrix import BACKENDS, CONFIGS, SCENARIOS, SOUND_SERVERS, skipped
 from player import Player
 
 
@@ -39,7 +39,13 @@ def run(game, config, backend, sound, tools, artifacts, scenario):
         if sound_server:
             sound_server.start()
         server.start()
-        SCENARIOS[scenario](Player(server, CONFIGS[config], artifacts))
+        player = Player(server, CONFIGS[config], artifacts)
+        try:
+            SCENARIOS[scenario](player)
+        except Failure as failure:
+            # Whatever check failed, the screen as it was then.
+            player.save_screen("failed: %s" % failure)
+            raise
     finally:
         server.close()
         if sound_server:
@@ -47,6 +53,10 @@ def run(game, config, backend, sound, tools, artifacts, scenario):
         for f in logs:
             f.close()
         shutil.rmtree(runtime, ignore_errors=True)
+
+
+# The exit code of a skipped run (ctest's SKIP_RETURN_CODE).
+SKIPPED = 77
 
 
 def tool(text):
@@ -77,6 +87,10 @@ def main():
     artifacts = args.artifacts and os.path.join(
         args.artifacts, "-".join([args.scenario, args.config] + servers))
     try:
+        reason = skipped(args.backend, args.config, args.scenario)
+        if reason:
+            print("SKIP %s at %s: %s" % (args.scenario, where, reason))
+            return SKIPPED
         run(os.path.abspath(args.game), args.config, args.backend, sound, dict(args.tool),
             artifacts, args.scenario)
     except (Failure, subprocess.CalledProcessError) as failure:
@@ -84,7 +98,7 @@ def main():
         return 1
     except Skip as reason:
         print("SKIP %s at %s: %s" % (args.scenario, where, reason))
-        return SKIP_CODE
+        return SKIPPED
     print("PASS %s at %s" % (args.scenario, where))
     return 0
 
