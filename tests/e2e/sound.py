@@ -206,8 +206,14 @@ class SoundServer(Processes):
             process.send_signal(signal.SIGCONT)  # a stopped process ends only once it goes on
             stop(process)
         self.running = []
-        if os.path.exists(self.socket):
-            os.unlink(self.socket)  # so that a new server's socket is told from it
+        # So that a new server's sockets are told from the old ones.
+        for socket in self.sockets():
+            if os.path.exists(socket):
+                os.unlink(socket)
+
+    def sockets(self):
+        """The paths of the server's sockets."""
+        return [self.socket]
 
     def restart(self):
         self.stop()
@@ -251,8 +257,15 @@ class PipeWire(SoundServer):
                 return os.path.exists(bus)
             poll_until("the D-Bus session", listening)
             self.base_env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + bus
-        for name in ("pipewire", "wireplumber", "pipewire-pulse"):
-            self.front = self.run([name], name + ".log")
+        self.run(["pipewire"], "pipewire.log")
+        # The others give up at once if PipeWire is not listening yet.
+        socket = self.sockets()[-1]
+        poll_until("PipeWire's socket", lambda: self.check_running() or os.path.exists(socket))
+        self.run(["wireplumber"], "wireplumber.log")
+        self.front = self.run(["pipewire-pulse"], "pipewire-pulse.log")
+
+    def sockets(self):
+        return [self.socket, os.path.join(self.home, "pipewire-0")]
 
     def after_start(self):
         self.pactl("load-module", "module-null-sink", "sink_name=peg")
