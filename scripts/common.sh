@@ -42,15 +42,17 @@ RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesk
 # photograph and question it, two window managers (xfwm4 wants a D-Bus session), the X headers
 # of the bell counter; a headless Wayland compositor, its screenshot tool and the Wayland
 # headers of the virtual pointer; KDE's KWin on X and on Wayland with its Xwayland, its Breeze
-# title bars and the description of its fake input; two sound servers (PulseAudio, and PipeWire
-# with its session manager and PulseAudio service) and the recorder; python3 for the
-# end-to-end scenarios, valgrind, and the packaging checks' validators, Debian's package
-# checker and man.
+# title bars and the description of its fake input; GNOME's shell with PipeWire (its remote
+# input needs a screen-cast stream) and Debian's Python bindings of GLib, which talk to its
+# session bus; two sound servers (PulseAudio, and PipeWire with its session manager and
+# PulseAudio service) and the recorder; python3 for the end-to-end scenarios, valgrind, and
+# the packaging checks' validators, Debian's package checker and man.
 TEST_PACKAGES=(python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-utils
                openbox xfwm4 dbus-daemon wmctrl libx11-dev
                sway grim libwayland-dev
                kwin-x11 kwin-wayland xwayland kwin-style-breeze plasma-wayland-protocols
-               pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber valgrind
+               gnome-shell pipewire python3-gi
+               pulseaudio pulseaudio-utils pipewire-pulse wireplumber valgrind
                desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian man-db)
 
 # Configures and builds in the folder given, with any extra CMake arguments;

@@ -1,6 +1,6 @@
 // The sound helper as the game drives it: requests handed over without waiting,
 // answers read back, a stuck helper killed, a helper that ends started again at
-// most once a second. Small shell scripts stand in for the helper.
+// most once a second. Small scripts stand in for the helper.
 #include "window/SoundPlayer.h"
 
 #include <QElapsedTimer>
@@ -12,10 +12,10 @@
 
 namespace {
 
-// A helper script: it notes its process id in DIR/started, then runs body,
-// where `request` reads one request (false at the end) and `answer X`
+// A helper script: it notes its process id in DIR/started, then runs body in
+// Python, where request() reads one request (false at the end) and answer(a)
 // answers it (the socket is the script's standard input) and adds a line to
-// DIR/answered.
+// DIR/answered. Python answers at once, with no program to start per request.
 QString writeHelper(const QTemporaryDir &dir, const QString &body)
 {
     const QString path = dir.filePath(QStringLiteral("helper"));
@@ -25,9 +25,15 @@ QString writeHelper(const QTemporaryDir &dir, const QString &body)
     const QString text = QStringLiteral(
         "#!/bin/bash\n"
         "echo $$ >> '%1/started'\n"
-        "request() { [ \"$(dd bs=8 count=1 status=none | wc -c)\" = 8 ]; }\n"
-        "answer() { printf %s \"$1\" >&0; echo \"$1\" >> '%1/answered'; }\n"
-        "%2\n").arg(dir.path(), body);
+        "exec python3 -c '\n"
+        "import socket, sys, time\n"
+        "s = socket.socket(fileno=0)\n"
+        "def request(): return len(s.recv(8)) == 8\n"
+        "def answer(a):\n"
+        "    s.send(a.encode())\n"
+        "    with open(\"%1/answered\", \"a\") as f: f.write(a + \"\\n\")\n"
+        "%2\n"
+        "'\n").arg(dir.path(), body);
     script.write(text.toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -73,7 +79,10 @@ void SoundPlayerTest::answersInOrder()
 {
     QTemporaryDir dir;
     const QString helper = writeHelper(dir, QStringLiteral(
-        "for a in p f p d f; do request || exit; answer $a; done; while request; do :; done"));
+        "for a in \"pfpdf\":\n"
+        "    if not request(): sys.exit()\n"
+        "    answer(a)\n"
+        "while request(): pass"));
     int unheard = 0;
     SoundPlayer player(helper, [&] { ++unheard; });
     const int expected[] = {0, 1, 1, 1, 2};
@@ -88,9 +97,9 @@ void SoundPlayerTest::answersInOrder()
 void SoundPlayerTest::stuckHelperIsKilled_data()
 {
     QTest::addColumn<QString>("body");
-    QTest::newRow("never answers") << QStringLiteral("request; exec sleep 600");
+    QTest::newRow("never answers") << QStringLiteral("request(); time.sleep(600)");
     QTest::newRow("asks the sound server, never hears back")
-        << QStringLiteral("request; answer b; exec sleep 600");
+        << QStringLiteral("request(); answer(\"b\"); time.sleep(600)");
 }
 
 // A helper stuck on a stalled sound server is killed, however the game goes
@@ -117,7 +126,7 @@ void SoundPlayerTest::endedHelperIsStartedAgainAtMostOnceASecond()
 {
     QTemporaryDir dir;
     int unheard = 0;
-    SoundPlayer player(writeHelper(dir, QStringLiteral("exit 0")), [&] { ++unheard; });
+    SoundPlayer player(writeHelper(dir, QStringLiteral("sys.exit()")), [&] { ++unheard; });
     QElapsedTimer sinceFirst;
     sinceFirst.start();
     player.play();

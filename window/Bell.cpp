@@ -68,7 +68,7 @@ void Bell::ring()
         QApplication::beep();
         break;
     case BellPlan::X::NotifyOnly:
-        ringXkb(false, true);
+        ringXkb(XkbBell::NotifyOnly);
         break;
     }
     if (plan.soundTheme)
@@ -104,12 +104,12 @@ XBellSettings Bell::xBellSettings()
     return settings;
 }
 
-// eventOnly: XKB listeners are told, nothing sounds (XkbBellEvent).
-// forceSound: the hardware bell sounds, nobody is told.
-void Bell::ringXkb(bool forceSound, bool eventOnly)
+void Bell::ringXkb(XkbBell bell)
 {
     if (!m_connection || !m_xkb)
         return;
+    const bool forceSound = bell == XkbBell::HardwareOnly;
+    const bool eventOnly = bell == XkbBell::NotifyOnly;
     xcb_xkb_bell(m_connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_BELL_CLASS_DFLT_XI_CLASS,
                  XCB_XKB_ID_DFLT_XI_ID, 0, forceSound, eventOnly, 0, 0, XCB_ATOM_NONE,
                  XCB_WINDOW_NONE);
@@ -122,7 +122,7 @@ void Bell::playSoundTheme(bool hardwareBellWithoutServer)
     if (!m_player) {
         m_player = std::make_unique<SoundPlayer>(soundHelper(), [this] {
             if (m_hardwareBellWithoutServer)
-                ringXkb(true, false);
+                ringXkb(XkbBell::HardwareOnly);
         });
     }
     m_player->play();

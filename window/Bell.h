@@ -32,7 +32,11 @@ public:
 private:
     static BellPlatform platform();
     XBellSettings xBellSettings();
-    void ringXkb(bool forceSound, bool eventOnly);
+    enum class XkbBell {
+        NotifyOnly,   // XKB listeners are told, nothing sounds (XkbBellEvent)
+        HardwareOnly, // the hardware bell sounds, nobody is told
+    };
+    void ringXkb(XkbBell bell);
     void playSoundTheme(bool hardwareBellWithoutServer);
 
     const BellPlatform m_platform;

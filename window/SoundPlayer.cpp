@@ -91,11 +91,9 @@ void SoundPlayer::stop()
     m_watchdog.stop();
     m_waiting.clear();
     m_playBegun = false;
-    // stop() may run in the notifier's own signal.
-    if (m_answers) {
+    // Left to the next start() to replace: stop() may run in the notifier's own signal.
+    if (m_answers)
         m_answers->setEnabled(false);
-        m_answers.release()->deleteLater();
-    }
     if (m_socket >= 0)
         close(m_socket);
     m_socket = -1;

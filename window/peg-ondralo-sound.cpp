@@ -5,9 +5,11 @@
 // The sound library waits for the sound server's answer when it connects and
 // each time it plays; a stalled server holds it for 30 s. In a process of its
 // own that wait costs the game nothing: the game kills a helper that does not
-// answer in time, and the kernel closes the helper's connection, so that a
-// request the stalled server has not read yet dies with it instead of sounding
-// late when the server wakes up.
+// answer in time, and the kernel closes the helper's connection. A server that
+// wakes up then reads the request for the bell's stream, finds its client gone
+// and drops the stream before any sound reached it: nothing sounds late. That
+// holds for streams, which is how the bell is played as long as no
+// canberra.cache-control is asked for.
 
 #include "window/SoundProtocol.h"
 

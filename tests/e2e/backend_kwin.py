@@ -50,6 +50,9 @@ function watch(w) {
 (workspace.windowAdded || workspace.clientAdded).connect(watch);
 """
 
+# KWin's actions for the keys the player presses: maximise, tile to the top half.
+SHORTCUTS = ["Window Maximize", "Window Quick Tile Top"]
+
 # Linux input codes of the keys the player presses.
 KEYS = {"super": 125, "up": 103, "pageup": 104}
 
@@ -179,26 +182,26 @@ class Bus:
 
 class KWin:
     """What both KWin back ends share: KWin's session bus, its log, and the
-    scripts that ask it about the game's window. The back end starts
-    kwin_process(argv, env) once start_bus() has run."""
+    scripts that ask it about the game's window. The back end starts KWin
+    with the environment start_kwin_session() returns, then calls
+    kwin_started()."""
 
-    def start_bus(self):
-        self.bus_process = self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                       "--print-address=1"], "dbus.log", stdout=subprocess.PIPE)
-        address = self.bus_process.stdout.readline().decode().strip()
-        if not address:
-            raise Failure("no session bus: %s" % self.log("dbus.log"))
-        self.bus_address = address
-        self.bus = None
-        self.scripts = itertools.count(1)
-
-    def kwin_env(self, **more):
-        """KWin's environment: its own bus and configuration, scripts' output in its log."""
+    def start_kwin_session(self, **env):
+        """Starts KWin's session bus with env; KWin's environment: the bus,
+        its own configuration, scripts' output in its log."""
         config = os.path.join(self.runtime, "config")
         os.makedirs(config, exist_ok=True)
-        return base_env(self.runtime, DBUS_SESSION_BUS_ADDRESS=self.bus_address,
-                        XDG_CONFIG_HOME=config, QT_LOGGING_RULES="js.debug=true;"
-                        "kwin_scripting.debug=true", **more)
+        env = base_env(self.runtime, XDG_CONFIG_HOME=config, **env)
+        # Services the bus starts for KWin (kglobalaccel on X) get env too.
+        bus = self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                          "--print-address=1"], "dbus.log", stdout=subprocess.PIPE, env=env)
+        self.bus_address = bus.stdout.readline().decode().strip()
+        if not self.bus_address:
+            raise Failure("no session bus: %s" % self.log("dbus.log"))
+        self.bus = None
+        self.scripts = itertools.count(1)
+        return dict(env, DBUS_SESSION_BUS_ADDRESS=self.bus_address,
+                    QT_LOGGING_RULES="js.debug=true;kwin_scripting.debug=true")
 
     def kwin_started(self, kwin, name):
         """Waits until KWin takes scripts on its bus, and loads the watcher."""
@@ -213,6 +216,16 @@ class KWin:
             except Failure:
                 return None  # KWin is not on the bus yet, or not its scripting
         poll_until("%s's scripting on its session bus" % name, watching)
+
+        # The keys a player presses reach KWin once its shortcuts are taken.
+        def shortcuts():
+            try:
+                names, _ = self.bus.call("org.kde.kglobalaccel", "/component/kwin",
+                                         "org.kde.kglobalaccel.Component", "shortcutNames")
+            except Failure:
+                return False  # not started yet, or KWin's shortcuts not in yet
+            return all(action.encode() in names for action in SHORTCUTS)
+        poll_until("%s's shortcuts" % name, shortcuts)
 
     def run_script(self, code):
         """Loads and runs a KWin script; the token its report() lines carry."""
@@ -265,6 +278,20 @@ class KWin:
         x, y, width, height = self.window()
         return (fx, fy, fw, y - fy) if y > fy else None
 
+    def stretched(self):
+        return self.facts()["fullScreen"]
+
+    def stretch_requests(self):
+        """What a KDE user has to make a window bigger: a double-click on its
+        title bar, and KWin's keys to maximise it and to tile it to the top
+        half of the screen."""
+        def title_double_click():
+            x, y, width, height = self.title_bar()
+            self.double_click(x + width / 2, y + height / 2)
+        return [("a double-click on the title bar", title_double_click),
+                ("Super+Page Up", lambda: self.key("super", "pageup")),
+                ("Super+Up", lambda: self.key("super", "up"))]
+
     def close_bus(self):
         if getattr(self, "bus", None):
             self.bus.close()
@@ -278,8 +305,7 @@ class KWinX11Backend(KWin, WindowManagerBackend):
     manager = "kwin_x11"
 
     def start_window_manager(self):
-        self.start_bus()
-        env = self.kwin_env(DISPLAY=self.display, KWIN_COMPOSE="N")
+        env = self.start_kwin_session(DISPLAY=self.display, KWIN_COMPOSE="N")
         kwin = self.spawn(["kwin_x11"], "kwin.log", env=env)
         self.kwin_started(kwin, "kwin_x11")
 
@@ -315,12 +341,11 @@ class KWinWayland(KWin):
     SCREEN = (1280, 1024)
 
     def start_kwin(self, xwayland):
-        self.start_bus()
+        env = self.start_kwin_session(KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
+                                      KWIN_WAYLAND_NO_PERMISSION_CHECKS="1")
         binary = os.path.join(self.runtime, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", binary)
         self.socket_name = "peg-kwin"
-        env = self.kwin_env(KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
-                            KWIN_WAYLAND_NO_PERMISSION_CHECKS="1")
         argv = [binary, "--virtual", "--width", str(self.SCREEN[0]), "--height",
                 str(self.SCREEN[1]), "--socket", self.socket_name, "--no-lockscreen",
                 "--no-kactivities"] + (["--xwayland"] if xwayland else [])
@@ -420,7 +445,7 @@ class KWinWaylandBackend(KWinWayland, Backend):
 
     def restart(self):
         self.start_game(dict(self.wayland_env, QT_QPA_PLATFORM="wayland"))
-        poll_until("the game's window in KWin", lambda: self.check_game() or self.kwin_placements())
+        poll_until("the game's window in KWin", lambda: self.check_game() or self.ask("true"))
         poll_until("the game's window to be drawn", self.drawn, interval=0.1)
 
     def drawn(self):
@@ -438,6 +463,11 @@ class KWinWaylandBackend(KWinWayland, Backend):
 
     def placements(self):
         return self.kwin_placements()
+
+    def stretch_requests(self):
+        return super().stretch_requests() + [
+            ("a full-screen request", lambda: self.ask_state("fullscreen")),
+            ("a maximise request", lambda: self.ask_state("maximized"))]
 
     def ask_state(self, what):
         self.ask({"fullscreen": "w.fullScreen = true",

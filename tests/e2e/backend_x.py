@@ -29,9 +29,10 @@ class XvfbBackend(Backend):
     Xvfb).
 
     beeps() counts the X bell's rings through the server's XKB bell
-    notifications, with the xbell_counter tool: the game tells XKB's
-    listeners of every beep, whether the desktop, the sound server or
-    nothing sounds it. What the sound server played, it counts itself."""
+    notifications where the run has the xbell_counter tool: the game tells
+    XKB's listeners of every beep, whether the desktop, the sound server or
+    nothing sounds it; without the tool, the beeps the sound server played.
+    With the tool, what the sound server played is that server's own count."""
 
     screen = (1280, 1024)
     manager = None
@@ -171,8 +172,8 @@ class XvfbBackend(Backend):
         # Unbuffered, so that select() sees every line not yet read.
         self.bell_counter = self.spawn([self.tool("xbell_counter")], "bell.log", env=self.env,
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
-        self.bell_answer("ready")
         self.bells = 0
+        self.bell_answer("ready")
 
     def bell_answer(self, expected):
         """Reads the bell counter's lines up to expected, counting the rings among them."""

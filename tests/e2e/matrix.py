@@ -17,8 +17,10 @@ import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 import scenarios
+import scenarios_desktop
 import scenarios_sound
 import scenarios_x
+from backend_gnome import GnomeBackend, frame_told_late
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
 from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
@@ -44,13 +46,16 @@ SOUND_SERVERS = {
     "nosound": NoSoundServer,
 }
 
-SCENARIOS = dict(scenarios.SCENARIOS, **scenarios_x.SCENARIOS, **scenarios_sound.SCENARIOS)
+SCENARIOS = dict(scenarios.SCENARIOS, **scenarios_x.SCENARIOS, **scenarios_desktop.SCENARIOS,
+                 **scenarios_sound.SCENARIOS)
 
 # Runs(scenarios, configs): each scenario at each config. sound names the
 # sound server if not the back end's own; labels and tools are added to the
-# back end's.
-Runs = collections.namedtuple("Runs", "scenarios configs sound labels tools",
-                              defaults=[None, (), ()])
+# back end's; skip, if given, is a function that says why the runs cannot
+# pass on this machine, or None when they can: a run with a reason is
+# reported skipped.
+Runs = collections.namedtuple("Runs", "scenarios configs sound labels tools skip",
+                              defaults=[None, (), (), None])
 # cls(game, config, runtime, logfile, tools, sound) is the back end; tools
 # names the built programs it is given (--tool NAME=PATH); sound the sound
 # server its runs have unless a run names another (None: none at all);
@@ -66,10 +71,11 @@ X_SCALED = ["120dpi-scaled", "192dpi-scaled"]
 
 BACKENDS = {
     # Every scenario at four densities on a bare X server.
-    "xvfb": Backend(XvfbBackend, ["e2e"], ["xbell_counter"], None, [
+    "xvfb": Backend(XvfbBackend, ["e2e"], [], None, [
         Runs(GAME + ["placement"], X_CONFIGS),
         Runs(["crisp"], X_SCALED),
-        Runs(["fixedsize", "destroy", "beeps"], ["96dpi"]),
+        Runs(["fixedsize", "destroy"], ["96dpi"]),
+        Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
     ]),
     # Where the window opens with a frame, what the managers do to it, and a game.
     "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], [], None, [
@@ -101,10 +107,23 @@ BACKENDS = {
     # where it tells no frame in advance, and on Wayland, natively and on its
     # Xwayland.
     "kwin_x11": Backend(KWinX11Backend, ["e2e", "kde"], ["xbell_counter"], None, [
-        Runs(["placement"], ["96dpi"]),
+        Runs(["placement", "desktop", "fixedsize", "beeps", "close"], ["96dpi"]),
+    ]),
+    "kwin_wayland": Backend(KWinWaylandBackend, ["e2e", "kde"], ["peg_fake_input"],
+                            "pulseaudio", [
+        Runs(["startup", "desktop", "beeps", "close"], ["96dpi"]),
     ]),
     "kwin_xwayland": Backend(KWinXWaylandBackend, ["e2e", "kde"], ["peg_fake_input"], None, [
         Runs(["placement"], ["96dpi"]),
+    ]),
+    # GNOME's Wayland session, headless, the game started as its menu starts
+    # it (on XWayland, by its own choice), at one density: where it opens,
+    # GNOME's title bar, what the player, GNOME and other clients do to its
+    # size, its beeps as X bells, its end.
+    "gnome": Backend(GnomeBackend, ["e2e", "gnome"], [], None, [
+        Runs(["placement", "desktop", "fixedsize"], ["96dpi"], skip=frame_told_late),
+        Runs(["close"], ["96dpi"]),
+        Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
     ]),
 }
 
@@ -126,6 +145,14 @@ def runs():
                               sound, list(backend.labels) + list(row.labels),
                               list(backend.tools) + list(row.tools), backend.timeout,
                               backend.serial)
+
+
+def skipped(backend, config, scenario):
+    """Why the run cannot pass on this machine, or None."""
+    for row in BACKENDS[backend].runs:
+        if row.skip and config in row.configs and scenario in row.scenarios:
+            return row.skip()
+    return None
 
 
 def cmake(path):

@@ -21,7 +21,7 @@ import tempfile
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 from common import Failure
-from matrix import BACKENDS, CONFIGS, SCENARIOS, SOUND_SERVERS
+from matrix import BACKENDS, CONFIGS, SCENARIOS, SOUND_SERVERS, skipped
 from player import Player
 
 
@@ -47,6 +47,10 @@ def run(game, config, backend, sound, tools, artifacts, scenario):
         for f in logs:
             f.close()
         shutil.rmtree(runtime, ignore_errors=True)
+
+
+# The exit code of a skipped run (ctest's SKIP_RETURN_CODE).
+SKIPPED = 77
 
 
 def tool(text):
@@ -77,6 +81,10 @@ def main():
     artifacts = args.artifacts and os.path.join(
         args.artifacts, "-".join([args.scenario, args.config] + servers))
     try:
+        reason = skipped(args.backend, args.config, args.scenario)
+        if reason:
+            print("SKIP %s at %s: %s" % (args.scenario, where, reason))
+            return SKIPPED
         run(os.path.abspath(args.game), args.config, args.backend, sound, dict(args.tool),
             artifacts, args.scenario)
     except (Failure, subprocess.CalledProcessError) as failure:

@@ -419,19 +419,19 @@ class Player:
         def opened(shot):
             found[:] = self.menu_lines(shot, caption)
             return len(found) == entries
-        deadline = time.time() + 2 * WAIT
-        patience = 5
-        click = True
-        while True:
+        patience, click, shot = 5, True, None
+
+        def click_and_look():
+            nonlocal patience, click, shot
             if click:
                 self.click(((caption[0] + caption[1]) / 2, (self.wy + self.cy) / 2))
             holds, shot = self.poll(opened, patience)
-            if holds:
-                return found
-            if time.time() > deadline:
-                self.timed_out(shot, "a menu with %d entries" % entries)
             click = not self.menu_open(shot, caption)
             patience *= 2
+            return holds
+        if not poll(click_and_look, 2 * WAIT, interval=0):
+            self.timed_out(shot, "a menu with %d entries" % entries)
+        return found
 
     def menu_open(self, shot, caption):
         """Whether the menu of caption is open: the caption turns the highlight
@@ -577,6 +577,26 @@ class Player:
         self.find_window()
         self.pointer = None
         self.move_pointer_away()
+    # -- what a desktop's compositor tells and takes (the KWin back ends, backend_kwin.py)
+
+    def title_bar(self):
+        """(x, y, width, height) of the title bar the compositor draws above
+        the window, as it reports it; None where it draws none."""
+        return self.backend.title_bar()
+
+    def stretch_requests(self):
+        """(what, request) for each way the player or the desktop has to make
+        the window bigger; request() makes it."""
+        def made(request):
+            def make():
+                request()
+                self.pointer = None  # it may have moved the pointer
+            return make
+        return [(what, made(request)) for what, request in self.backend.stretch_requests()]
+
+    def stretched(self):
+        """Whether the compositor holds the window full-screen or maximised."""
+        return self.backend.stretched()
 
     # -- the sound server's troubles (sound.py)
 

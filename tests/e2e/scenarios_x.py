@@ -61,8 +61,12 @@ def scenario_fixedsize(s):
     requests = [("a resize by another client", lambda: s.resize_from_outside(1000, 900),
                  handled if manager else moved)]
     if manager:
+        # A manager that offers full screen makes the window so, and the game
+        # undoes it; mutter offers it no window of a fixed size, and refuses.
+        offered = "_NET_WM_ACTION_FULLSCREEN" in s.window_property("_NET_WM_ALLOWED_ACTIONS")
         requests = [
-            ("a full-screen request", lambda: s.ask_state("add,fullscreen"), moved),
+            ("a full-screen request", lambda: s.ask_state("add,fullscreen"),
+             moved if offered else handled),
             ("a maximize request", lambda: s.ask_state("add,maximized_vert,maximized_horz"),
              handled),
         ] + requests

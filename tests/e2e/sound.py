@@ -127,8 +127,7 @@ class Recording:
         with self.lock:
             self.counted = len(self.sounds)
         play()
-        self.settle()
-        heard = self.over()
+        heard = poll_until("the bell to be recorded", self.over)
         if len(heard) != 1:
             raise Failure("one bell played, %d sounds recorded" % len(heard))
         self.bell = heard[0]
@@ -186,6 +185,7 @@ class SoundServer(Processes):
                             "parecord.log", stdout=subprocess.PIPE, env=self.env())
         self.recording.listen(recorder)
         since = self.recording.seconds()
+        self.hurry_recording()
         poll_until("the recording to run",
                    lambda: self.check_running() or self.recording.seconds() > since)
         if self.recording.bell is None:
@@ -194,6 +194,15 @@ class SoundServer(Processes):
 
     def after_start(self):
         """What the server needs once it listens."""
+
+    def hurry_recording(self):
+        """What the server needs for the recorder to record at once."""
+
+    def pactl(self, *args, check=True):
+        """Runs pactl on this server; its subprocess.CompletedProcess, output included."""
+        return subprocess.run(["pactl"] + list(args), env=dict(self.base_env, **self.env()),
+                              check=check, stdout=subprocess.PIPE,
+                              stderr=self.logfile("pactl.log"))
 
     def stall(self):
         self.front.send_signal(signal.SIGSTOP)
@@ -237,6 +246,14 @@ class PulseAudio(SoundServer):
                                "-L", "module-native-protocol-unix auth-anonymous=1 socket="
                                + self.socket], "pulseaudio.log")
 
+    def hurry_recording(self):
+        # An idle null sink sleeps 2 s at a time, recorder or not: suspended
+        # and woken once the recorder is there, it renders as the recorder asks.
+        poll_until("the recorder to connect", lambda: self.check_running()
+                   or self.pactl("list", "short", "source-outputs").stdout.strip())
+        self.pactl("suspend-sink", "peg", "1")
+        self.pactl("suspend-sink", "peg", "0")
+
 
 class PipeWire(SoundServer):
     """PipeWire, its session manager WirePlumber and its PulseAudio service
@@ -271,13 +288,7 @@ class PipeWire(SoundServer):
         self.pactl("load-module", "module-null-sink", "sink_name=peg")
         # The sink is there a moment after the module.
         poll_until("PipeWire's null sink to be the default",
-                   lambda: self.pactl("set-default-sink", "peg", check=False) == 0)
-
-    def pactl(self, *args, check=True):
-        """Runs pactl on this server; its exit code."""
-        return subprocess.run(["pactl"] + list(args), env=dict(self.base_env, **self.env()),
-                              check=check, stdout=subprocess.DEVNULL,
-                              stderr=self.logfile("pactl.log")).returncode
+                   lambda: self.pactl("set-default-sink", "peg", check=False).returncode == 0)
 
 
 class Late:

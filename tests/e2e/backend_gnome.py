@@ -1,0 +1,417 @@
+"""The GNOME back end: a headless gnome-shell, the game started in it as
+the desktop's menu starts it. The interface is described in backend.py."""
+
+import json
+import os
+import pwd
+import re
+import select
+import shutil
+import subprocess
+import tempfile
+
+from backend import Shot
+from backend_x import WindowManagerBackend
+from common import WAIT, Failure, poll_until
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TITLE = "peg ondralo"
+PROBE = "peg-probe@pegondralo.org"
+
+# A bus for gnome-shell alone: no services to start, and open to the tests,
+# which run as another user.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+# The probe's module header and footer: gnome-shell 45 made extensions ES modules.
+PROBE_MODULE = {
+    "legacy": ("const { Gio, GLib, Meta } = imports.gi;\n"
+               "const Main = imports.ui.main;\n\n",
+               "\nfunction init() {\n    return new Probe();\n}\n"),
+    "module": ("import Gio from 'gi://Gio';\nimport GLib from 'gi://GLib';\n"
+               "import Meta from 'gi://Meta';\n"
+               "import * as Main from 'resource:///org/gnome/shell/ui/main.js';\n"
+               "import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';\n\n",
+               "\nexport default class PegProbe extends Extension {\n"
+               "    enable() {\n        this._probe = new Probe();\n        this._probe.enable();\n"
+               "    }\n\n    disable() {\n        this._probe.disable();\n"
+               "        this._probe = null;\n    }\n}\n"),
+}
+
+# Linux input event codes of the mouse buttons 1, 2 and 3 (left, middle, right).
+BUTTON_CODES = {1: 0x110, 2: 0x112, 3: 0x111}
+# The bits of the pointer's modifier mask that say buttons are held. Which
+# bit stands for which button varies (mutter 43 orders them as the input
+# codes), so only how many are set is read.
+BUTTONS_HELD = 0x1f00
+KEYSYMS = {"super": 0xffeb, "up": 0xff52}
+
+
+def shell_version():
+    """gnome-shell's major version."""
+    try:
+        answer = subprocess.run(["gnome-shell", "--version"], stdout=subprocess.PIPE,
+                                stderr=subprocess.DEVNULL).stdout.decode()
+    except OSError as error:
+        raise Failure("cannot run gnome-shell: %s" % error)
+    match = re.search(r"GNOME Shell (\d+)", answer)
+    if not match:
+        raise Failure("gnome-shell gave no version: %r" % answer)
+    return int(match.group(1))
+
+
+def frame_told_late():
+    """Why the window cannot open centred with GNOME's frame here, or None.
+    mutter 43 answers the frame request that the game makes before it shows
+    its window with the title bar it will add (0, 0, 37, 0); mutter 48 with
+    an empty frame (0, 0, 0, 0), and adds the same title bar all the same.
+    The game then centres its window without the title bar, and the window
+    with it stands half the title bar too high."""
+    version = shell_version()
+    if version > 43:
+        return ("gnome-shell %d tells the game an empty frame before it shows its window: "
+                "the game centres the window without GNOME's title bar" % version)
+    return None
+
+
+class GnomeBackend(WindowManagerBackend):
+    """A headless gnome-shell on a virtual monitor, with XWayland, in a
+    session of its own: a private session bus and system bus, PipeWire for
+    the screen-cast stream that remote input needs, and an extension (the
+    probe, gnome_probe.js) that tells on the bus what the shell knows of the
+    windows. The game starts with the environment that GNOME's Wayland
+    session gives the applications it starts, no Qt platform named: it must
+    choose XWayland itself.
+
+    gnome-shell runs as nobody (as root it complains); the tests reach its
+    session bus through gnome_bus.py, which keeps one connection: gnome-shell
+    takes screenshots only for a caller that owns org.gnome.Screenshot, and
+    remote input only from the connection that made its session.
+
+    Window facts (window(), frame(), mapped_placements(), compositor_window())
+    are what gnome-shell reports; the X calls of WindowManagerBackend reach
+    the game's window on XWayland, and beeps() counts the X bell's rings
+    there. mutter sounds the bell itself: that is the desktop's alert."""
+
+    manager = "mutter"
+    screen = (1280, 1024)
+
+    def __init__(self, *args):
+        super().__init__(*args)
+        self.shell_home = None
+        self.bus = None
+
+    def start(self):
+        if self.config.output_scale != 1 or self.config.dpi != 96 or not self.config.scaling:
+            raise Failure("gnome-shell shows the game at 96 DPI with Qt's scaling")
+        self.start_shell()
+        # Debian's own Python: python3-gi is built for it alone.
+        self.bus = self.spawn(["/usr/bin/python3", os.path.join(HERE, "gnome_bus.py"),
+                               "unix:path=" + self.path("bus")], "gnome_bus.log",
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+        if self.answer() != "ready":
+            raise Failure("gnome_bus.py did not start: %s" % self.log("gnome_bus.log"))
+        state = poll_until("gnome-shell to be up, its overview closed", self.shell_state)
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
+                    "XDG_RUNTIME_DIR": self.runtime, "DISPLAY": state["display"],
+                    "XAUTHORITY": state["xauthority"]}
+        self.request("own", "org.gnome.Screenshot")
+        self.start_remote_input()
+        self.bell_counter = None
+        if "xbell_counter" in self.tools:
+            self.start_bell_counter()
+        self.restart()
+
+    def restart(self):
+        # What GNOME's Wayland session puts in the environment of what it
+        # starts; the Wayland socket by its path, as the game runs as another user.
+        self.start_game(dict(self.env, XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
+                             WAYLAND_DISPLAY=self.path("wayland-0")))
+        shown = poll_until("gnome-shell to show a window named %r" % TITLE, self.shown_window,
+                           interval=0.1)
+        if not shown["x11"]:
+            raise Failure("the game runs natively on Wayland, not on XWayland")
+        self.window_id = self.find_window()
+
+    def find_window(self):
+        # By its class, not its title: mutter 44 and later draw the frames of X
+        # windows in a client of their own, whose windows bear the same title.
+        window = poll_until("an X window of class peg-ondralo", lambda: self.x(
+            "xdotool", "search", "--onlyvisible", "--classname", "^peg-ondralo$",
+            check=False).split(), interval=0.1)[0]
+        poll_until("mutter to frame the window", lambda: "=" in self.x(
+            "xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False))
+        return window
+
+    # -- the session
+
+    def path(self, name):
+        """A file of gnome-shell's runtime folder."""
+        return os.path.join(self.shell_home, "run", name)
+
+    def start_shell(self):
+        # Outside the runtime folder: nobody may not enter that.
+        self.shell_home = tempfile.mkdtemp(prefix="peg-gnome-")
+        os.chmod(self.shell_home, 0o755)
+        data = os.path.join(self.shell_home, "data")
+        self.install_probe(data)
+        nobody = pwd.getpwnam("nobody")
+        for folder in ("home", "run"):
+            os.mkdir(os.path.join(self.shell_home, folder), 0o700)
+            os.chown(os.path.join(self.shell_home, folder), nobody.pw_uid, nobody.pw_gid)
+        # XWayland, run by gnome-shell as nobody, puts its socket there; where
+        # the system has not made that folder at boot (a chroot), only root can.
+        if not os.path.isdir("/tmp/.X11-unix"):
+            os.mkdir("/tmp/.X11-unix")
+            os.chmod("/tmp/.X11-unix", 0o1777)
+        self.as_nobody = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid,
+                          "--clear-groups", "--pdeathsig=TERM"]
+        self.logs = {}
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+               "HOME": os.path.join(self.shell_home, "home"), "XDG_RUNTIME_DIR": self.path("")}
+        # gnome-shell dies without a system bus; a private one, empty, does.
+        for bus in ("system_bus", "bus"):
+            config = os.path.join(self.shell_home, bus + ".conf")
+            with open(config, "w") as f:
+                f.write(BUS_CONFIG % self.path(bus))
+            os.chmod(config, 0o644)
+            self.spawn_as_nobody(["dbus-daemon", "--nofork", "--config-file=" + config],
+                                 bus + ".log", env)
+        self.wait_for_file("the session buses", "system_bus", "bus")
+        env.update(DBUS_SESSION_BUS_ADDRESS="unix:path=" + self.path("bus"),
+                   DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + self.path("system_bus"))
+        self.spawn_as_nobody(["pipewire"], "pipewire.log", env)
+        self.wait_for_file("PipeWire", "pipewire-0")
+        # As GDM starts a GNOME session on Wayland, with settings kept in memory only.
+        env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
+                   XDG_DATA_DIRS=data + ":/usr/local/share:/usr/share",
+                   GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
+        self.shell = self.spawn_as_nobody(["gnome-shell", "--headless", "--wayland",
+                                           "--virtual-monitor", "%dx%d" % self.screen,
+                                           "--mode=peg"], "gnome-shell.log", env)
+        self.wait_for_file("gnome-shell's Wayland socket", "wayland-0")
+
+    def install_probe(self, data):
+        """The probe as a system extension, and a session mode that enables it."""
+        version = shell_version()
+        folder = os.path.join(data, "gnome-shell", "extensions", PROBE)
+        os.makedirs(folder)
+        header, footer = PROBE_MODULE["module" if version >= 45 else "legacy"]
+        with open(os.path.join(HERE, "gnome_probe.js")) as f:
+            body = f.read()
+        with open(os.path.join(folder, "extension.js"), "w") as f:
+            f.write(header + body + footer)
+        with open(os.path.join(folder, "metadata.json"), "w") as f:
+            json.dump({"uuid": PROBE, "name": "peg probe", "description": "window facts",
+                       "shell-version": [str(version)]}, f)
+        modes = os.path.join(data, "gnome-shell", "modes")
+        os.makedirs(modes)
+        with open(os.path.join(modes, "peg.json"), "w") as f:
+            json.dump({"parentMode": "user", "enabledExtensions": [PROBE]}, f)
+        for folder, folders, files in os.walk(data):
+            os.chmod(folder, 0o755)
+            for name in files:
+                os.chmod(os.path.join(folder, name), 0o644)
+
+    def wait_for_file(self, what, *names):
+        """Waits for files of gnome-shell's runtime folder; Failure if a
+        process of the session ends meanwhile."""
+        def there():
+            for process in self.processes:
+                if process.poll() is not None:
+                    raise Failure("%s exited with %s while waiting for %s: %s"
+                                  % (process.args[len(self.as_nobody)], process.returncode, what,
+                                     self.log(self.logs[process])[-2000:]))
+            return all(os.path.exists(self.path(name)) for name in names)
+        poll_until(what, there)
+
+    def spawn_as_nobody(self, argv, log, env):
+        process = self.spawn(self.as_nobody + argv, log, env=env)
+        self.logs[process] = log
+        return process
+
+    # -- the bus
+
+    def answer(self):
+        ready, _, _ = select.select([self.bus.stdout], [], [], WAIT)
+        line = self.bus.stdout.readline() if ready else b""
+        if not line:
+            raise Failure("no answer on gnome-shell's bus: %s" % self.log("gnome_bus.log"))
+        answer = json.loads(line)
+        if isinstance(answer, dict) and "error" in answer:
+            raise Failure("gnome-shell's bus: %s" % answer["error"])
+        return answer
+
+    def request(self, *request):
+        self.bus.stdin.write(json.dumps(request).encode() + b"\n")
+        return self.answer()
+
+    def call(self, dest, path, interface, method, signature="", *args):
+        return self.request("call", dest, path, interface, method, signature, list(args))
+
+    def probe(self, method, *args):
+        answer = self.call("org.gnome.Shell", "/org/pegondralo/Probe", "org.pegondralo.Probe",
+                           method, "(s)" if args else "", *args)
+        return json.loads(answer[0]) if answer else None
+
+    def shell_state(self):
+        """The probe's State once the shell is up and its overview closed."""
+        if self.shell.poll() is not None:
+            raise Failure("gnome-shell exited with %s: %s"
+                          % (self.shell.returncode, self.log("gnome-shell.log")[-2000:]))
+        try:
+            state = self.probe("State")
+        except Failure:
+            return None  # the probe is not on the bus yet
+        return state["ready"] and state
+
+    # -- the window, as gnome-shell reports it
+
+    def compositor_window(self):
+        """The probe's report of the game's window: x11 (whether on
+        XWayland), frame and area (x, y, width, height with and without the
+        frame), decorated (whether mutter draws its frame), can_maximize,
+        resizable, maximized, fullscreen, focus, placements."""
+        self.check_game()
+        windows = [w for w in self.probe("Windows") if w["title"] == TITLE]
+        if not windows:
+            raise Failure("gnome-shell shows no window named %r" % TITLE)
+        return windows[0]
+
+    def shown_window(self):
+        """The game's window once its first picture is on the screen."""
+        self.check_game()
+        windows = [w for w in self.probe("Windows") if w["title"] == TITLE and w["placements"]]
+        return windows and windows[0]
+
+    def window(self):
+        return tuple(self.compositor_window()["area"])
+
+    def frame(self):
+        return tuple(self.compositor_window()["frame"])
+
+    def mapped_placements(self):
+        return [tuple(p) for p in self.compositor_window()["placements"]]
+
+    def close_window(self):
+        self.probe("Delete", TITLE)
+
+    # -- input, through a remote-desktop session
+
+    def start_remote_input(self):
+        """A remote-desktop session with a screen-cast stream of the monitor:
+        absolute pointer motion is given on that stream."""
+        desktop, cast = "org.gnome.Mutter.RemoteDesktop", "org.gnome.Mutter.ScreenCast"
+        self.session = self.call(desktop, "/org/gnome/Mutter/RemoteDesktop", desktop,
+                                 "CreateSession")[0]
+        session_id = self.call(desktop, self.session, "org.freedesktop.DBus.Properties", "Get",
+                               "(ss)", desktop + ".Session", "SessionId")[0]
+        cast_session = self.call(cast, "/org/gnome/Mutter/ScreenCast", cast, "CreateSession",
+                                 "(a{sv})", {"remote-desktop-session-id": ["s", session_id]})[0]
+        self.stream = self.call(cast, cast_session, cast + ".Session", "RecordMonitor",
+                                "(sa{sv})", "", {})[0]
+        self.remote("Start")
+        self.held = set()
+
+    def remote(self, method, signature="", *args):
+        desktop = "org.gnome.Mutter.RemoteDesktop"
+        return self.call(desktop, self.session, desktop + ".Session", method, signature, *args)
+
+    def pointer_reaches(self, what, condition):
+        """Waits until the shell's pointer, [x, y, mask], meets condition."""
+        poll_until("gnome-shell's pointer %s" % what,
+                   lambda: condition(self.probe("Pointer")), interval=0.01)
+
+    def move(self, x, y):
+        x, y = int(round(x)), int(round(y))  # the shell tells whole pixels
+        self.remote("NotifyPointerMotionAbsolute", "(sdd)", self.stream, x, y)
+        self.pointer_reaches("at %d,%d" % (x, y), lambda p: (p[0], p[1]) == (x, y))
+
+    def button(self, button, pressed):
+        self.remote("NotifyPointerButton", "(ib)", BUTTON_CODES[button], pressed)
+        (self.held.add if pressed else self.held.discard)(button)
+        self.pointer_reaches("with %d buttons held" % len(self.held),
+                             lambda p: bin(p[2] & BUTTONS_HELD).count("1") == len(self.held))
+
+    def press(self, button):
+        self.button(button, True)
+
+    def release(self, button):
+        self.button(button, False)
+
+    def key(self, *names):
+        """Presses the keys named in turn ("super", "up"), then releases them in reverse."""
+        for name in names:
+            self.remote("NotifyKeyboardKeysym", "(ub)", KEYSYMS[name], True)
+        for name in reversed(names):
+            self.remote("NotifyKeyboardKeysym", "(ub)", KEYSYMS[name], False)
+
+    def double_click(self, x, y):
+        self.move(x, y)
+        for _ in range(2):
+            self.press(1)
+            self.release(1)
+
+    # -- what a desktop's compositor tells and takes
+
+    def title_bar(self):
+        """(x, y, width, height) of the title bar mutter draws above the
+        window, or None where it draws none."""
+        window = self.compositor_window()
+        if not window["decorated"]:
+            return None
+        fx, fy, fw, fh = window["frame"]
+        x, y, width, height = window["area"]
+        return (fx, fy, fw, y - fy) if y > fy else None
+
+    def stretched(self):
+        window = self.compositor_window()
+        return window["maximized"] or window["fullscreen"]
+
+    def stretch_requests(self):
+        """What a GNOME user has to make a window bigger: a double click on
+        its title bar, and Super+Up. The requests of other clients are the
+        fixedsize scenario's."""
+        def title_double_click():
+            x, y, width, height = self.title_bar()
+            self.double_click(x + width / 2, y + height / 2)
+        # The key goes to the window that has the focus: a click on the title bar gives it.
+        def super_up():
+            x, y, width, height = self.title_bar()
+            self.move(x + width / 4, y + height / 2)
+            self.press(1)
+            self.release(1)
+            poll_until("the window to have the focus", lambda: self.compositor_window()["focus"])
+            self.key("super", "up")
+        return [("a double click on the title bar", title_double_click),
+                ("Super+Up", super_up)]
+
+    # -- the screen
+
+    def shot(self):
+        path = self.path("shot.png")
+        taken = self.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
+                          "org.gnome.Shell.Screenshot", "Screenshot", "(bbs)", False, False, path)
+        if not taken[0]:
+            raise Failure("gnome-shell took no screenshot")
+        ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        os.unlink(path)
+        return Shot(ppm)
+
+    def close(self):
+        super().close()
+        if self.shell_home:
+            shutil.rmtree(self.shell_home, ignore_errors=True)

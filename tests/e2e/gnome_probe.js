@@ -1,0 +1,100 @@
+// What gnome-shell knows of the windows and the pointer, on the session bus at
+// /org/pegondralo/Probe of gnome-shell's own connection (org.gnome.Shell).
+// The end-to-end tests' GNOME back end installs it as an extension, with the
+// module header and footer of the shell's version; Gio, GLib, Meta and Main
+// come from there.
+
+const PROBE_INTERFACE = `<node><interface name="org.pegondralo.Probe">
+  <method name="State"><arg type="s" direction="out"/></method>
+  <method name="Windows"><arg type="s" direction="out"/></method>
+  <method name="Pointer"><arg type="s" direction="out"/></method>
+  <method name="Delete"><arg type="s" direction="in"/></method>
+</interface></node>`;
+
+class Probe {
+    enable() {
+        this._placements = new Map();
+        this._created = global.display.connect('window-created',
+            (display, window) => this._watch(window));
+        this._dbus = Gio.DBusExportedObject.wrapJSObject(PROBE_INTERFACE, this);
+        this._dbus.export(Gio.DBus.session, '/org/pegondralo/Probe');
+    }
+
+    disable() {
+        this._dbus.unexport();
+        global.display.disconnect(this._created);
+    }
+
+    // Keeps where the window stood, frame included, from its first frame on
+    // screen, and at every change after.
+    _watch(window) {
+        const placements = [];
+        this._placements.set(window, placements);
+        let shown = false;
+        const note = () => {
+            if (!shown)
+                return;
+            const r = window.get_frame_rect();
+            const placement = [r.x, r.y, r.width, r.height];
+            const last = placements[placements.length - 1];
+            if (!last || last.some((value, i) => value !== placement[i]))
+                placements.push(placement);
+        };
+        window.get_compositor_private().connect('first-frame', () => {
+            shown = true;
+            note();
+        });
+        window.connect('position-changed', note);
+        window.connect('size-changed', note);
+        window.connect('unmanaged', () => this._placements.delete(window));
+    }
+
+    // Whether the desktop is up, the overview it starts in closed, and what
+    // an X client needs to reach XWayland.
+    State() {
+        const ready = !Main.layoutManager._startingUp && !Main.overview.animationInProgress;
+        if (ready && Main.overview.visible)
+            Main.overview.hide();
+        return JSON.stringify({
+            ready: ready && !Main.overview.visible,
+            display: GLib.getenv('DISPLAY'),
+            xauthority: GLib.getenv('XAUTHORITY'),
+        });
+    }
+
+    // Every window by title: who draws it, where it stands with and without
+    // its frame, what it offers.
+    Windows() {
+        return JSON.stringify(global.get_window_actors().map(actor => {
+            const window = actor.meta_window;
+            const frame = window.get_frame_rect();
+            const area = window.frame_rect_to_client_rect(frame);
+            return {
+                title: window.get_title(),
+                x11: window.get_client_type() === Meta.WindowClientType.X11,
+                frame: [frame.x, frame.y, frame.width, frame.height],
+                area: [area.x, area.y, area.width, area.height],
+                decorated: window.decorated,
+                can_maximize: window.can_maximize(),
+                resizable: window.allows_resize(),
+                maximized: window.get_maximized() !== 0,
+                fullscreen: window.is_fullscreen(),
+                focus: window.has_focus(),
+                placements: this._placements.get(window) || [],
+            };
+        }));
+    }
+
+    // [x, y, modifier mask]: the mask holds the buttons pressed.
+    Pointer() {
+        return JSON.stringify(global.get_pointer());
+    }
+
+    // What a title bar's close button does.
+    Delete(title) {
+        for (const actor of global.get_window_actors()) {
+            if (actor.meta_window.get_title() === title)
+                actor.meta_window.delete(global.get_current_time());
+        }
+    }
+}

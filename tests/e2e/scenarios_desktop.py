@@ -1,0 +1,47 @@
+"""The scenarios that need a desktop's compositor: the title bar it draws
+over the window, and what the player and the desktop do there to make the
+window bigger, through the Player's calls for them (player.py). They run
+where a back end offers those calls (matrix.py)."""
+
+import time
+
+from common import poll_until
+from player import CLASSIC, expect
+
+# The height of a title bar that a desktop draws, in screen pixels.
+TITLE_BAR_HEIGHT = (16, 80)
+
+
+def scenario_desktop(s):
+    """The desktop draws its own title bar above the window, as its
+    compositor reports it; the window with it opens centred. Whatever the
+    player does to make the window bigger (a double-click on the title bar,
+    the desktop's keys) and whatever the desktop is asked leaves the window,
+    or soon brings it back, at its own size and place, and the game plays on."""
+    s.wait_board(CLASSIC, "the classic board")
+    x, y, width, height = s.window()
+    bar = s.title_bar()
+    expect(bar is not None, "the compositor reports no title bar of its own over the window")
+    bar_x, bar_y, bar_width, bar_height = bar
+    expect(bar_y + bar_height == y and bar_x <= x and bar_x + bar_width >= x + width
+           and TITLE_BAR_HEIGHT[0] <= bar_height <= TITLE_BAR_HEIGHT[1],
+           "the title bar at %s does not sit on the window at %s" % (bar, (x, y, width, height)))
+    s.expect_centred("at start-up")
+
+    home, frame = s.window(), s.frame()
+    for what, request in s.stretch_requests():
+        request()
+        # Refused outright or undone by the game: either way, back home and staying there.
+        for when in ("", " (still)"):
+            poll_until("the window back at its own size and place after %s%s" % (what, when),
+                       lambda: s.window() == home and s.frame() == frame
+                       and not s.stretched())
+            time.sleep(0.3)
+        s.expect_centred("after %s" % what)
+        s.wait_board(CLASSIC, "the board in its place after %s" % what)
+    s.first_jump()
+
+
+SCENARIOS = {
+    "desktop": scenario_desktop,
+}
