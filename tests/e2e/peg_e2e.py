@@ -39,7 +39,13 @@ def run(game, config, backend, sound, tools, artifacts, scenario):
         if sound_server:
             sound_server.start()
         server.start()
-        SCENARIOS[scenario](Player(server, CONFIGS[config], artifacts))
+        player = Player(server, CONFIGS[config], artifacts)
+        try:
+            SCENARIOS[scenario](player)
+        except Failure as failure:
+            # Whatever check failed, the screen as it was then.
+            player.save_screen("failed: %s" % failure)
+            raise
     finally:
         server.close()
         if sound_server:

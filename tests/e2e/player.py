@@ -299,6 +299,14 @@ class Player:
         subprocess.run(["convert", "ppm:-", path], input=shot.ppm, check=False)
         print("screenshot saved: %s" % path, file=sys.stderr)
 
+    def save_screen(self, what):
+        """Saves the screen as it is now, where the server can still show it."""
+        try:
+            shot = self.backend.shot()
+        except (Failure, OSError, subprocess.CalledProcessError):
+            return
+        self.save(shot, what)
+
     # -- reading the game from a screenshot
 
     def hole_state(self, shot, hole):
