@@ -45,7 +45,8 @@ RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesk
 # title bars, the description of its fake input and Mesa's OpenGL in software (without OpenGL
 # KWin takes no screenshots); GNOME's shell with PipeWire (its remote input needs a
 # screen-cast stream) and Debian's Python bindings of GLib, which talk to its session bus;
-# a sound server with its recorder; python3 for the end-to-end scenarios, valgrind, and
+# two sound servers (PulseAudio, and PipeWire with its session manager and PulseAudio
+# service) and the recorder; python3 for the end-to-end scenarios, valgrind, and
 # the packaging checks' validators, Debian's package checker and man.
 TEST_PACKAGES=(python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-utils
                openbox xfwm4 dbus-daemon wmctrl libx11-dev
@@ -53,7 +54,7 @@ TEST_PACKAGES=(python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-util
                kwin-x11 kwin-wayland xwayland kwin-style-breeze plasma-wayland-protocols
                libegl-mesa0 libgl1-mesa-dri
                gnome-shell pipewire python3-gi
-               pulseaudio pulseaudio-utils valgrind
+               pulseaudio pulseaudio-utils pipewire-pulse wireplumber valgrind
                desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian man-db)
 # KWin 6 (Debian 13) leaves its global shortcuts to kglobalacceld, which KWin 5's D-Bus starts.
 if grep -qx 'VERSION_CODENAME=trixie' /etc/os-release 2>/dev/null; then

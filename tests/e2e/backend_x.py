@@ -22,13 +22,17 @@ class XvfbBackend(Backend):
     ask_state(action), a _NET_WM_STATE request as a pager sends it (needs a
     window manager); resize_from_outside(w, h), another client's resize;
     close_window(), WM_DELETE_WINDOW through the manager (needs one);
-    destroy_window(), XDestroyWindow by another client; manager, the
-    window manager's name (None on a bare Xvfb).
+    destroy_window(), XDestroyWindow by another client; audible_bell(on),
+    XKB's AudibleBell control set as a desktop that plays the bell sets it
+    (with the audible_bell tool); turn_bell_off(), the bell's volume set to 0
+    as `xset b off` does; manager, the window manager's name (None on a bare
+    Xvfb).
 
     beeps() counts the X bell's rings through the server's XKB bell
-    notifications where the run has the xbell_counter tool (the game rings
-    the X bell while XKB's audible bell is on, as on a bare Xvfb); without
-    it, the beeps the sound server played."""
+    notifications where the run has the xbell_counter tool: the game tells
+    XKB's listeners of every beep, whether the desktop, the sound server or
+    nothing sounds it; without the tool, the beeps the sound server played.
+    With the tool, what the sound server played is that server's own count."""
 
     screen = (1280, 1024)
     manager = None
@@ -192,6 +196,13 @@ class XvfbBackend(Backend):
         self.bell_counter.stdin.flush()
         self.bell_answer("synced")
         return self.bells
+
+    def audible_bell(self, on):
+        """Sets XKB's AudibleBell control, with the audible_bell tool."""
+        self.x(self.tool("audible_bell"), "on" if on else "off")
+
+    def turn_bell_off(self):
+        self.x("xset", "b", "off")
 
     def shot(self):
         # -silent: without it import rings the X bell.

@@ -18,12 +18,13 @@ import sys
 sys.dont_write_bytecode = True  # keep the source tree clean
 import scenarios
 import scenarios_desktop
+import scenarios_sound
 import scenarios_x
 from backend_gnome import GnomeBackend, frame_told_late
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
 from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
-from sound import NoSoundServer, PulseAudio
+from sound import Late, NoSoundServer, PipeWire, PulseAudio
 
 # dpi: the display's density; scaling: whether Qt's high-DPI scaling is on;
 # scale: the size of a designed pixel in screen pixels that the game must end up with;
@@ -39,10 +40,14 @@ CONFIGS = {
 
 SOUND_SERVERS = {
     "pulseaudio": PulseAudio,
+    "pipewire": PipeWire,
+    # A game started with no sound server, which the scenario starts later.
+    "pipewire-late": lambda *args: Late(PipeWire(*args)),
     "nosound": NoSoundServer,
 }
 
-SCENARIOS = dict(scenarios.SCENARIOS, **scenarios_x.SCENARIOS, **scenarios_desktop.SCENARIOS)
+SCENARIOS = dict(scenarios.SCENARIOS, **scenarios_x.SCENARIOS, **scenarios_desktop.SCENARIOS,
+                 **scenarios_sound.SCENARIOS)
 
 # Runs(scenarios, configs): each scenario at each config. sound names the
 # sound server if not the back end's own; labels and tools are added to the
@@ -77,18 +82,26 @@ BACKENDS = {
         Runs(["placement"], X_CONFIGS),
         Runs(["startup", "freeplay", "boards", "fixedsize", "close", "destroy"],
              ["120dpi-scaled"]),
+        # The beep through the sound server where no desktop plays the bell.
+        Runs(["xsound"], ["96dpi"], sound="pulseaudio", labels=["sound"],
+             tools=["xbell_counter", "audible_bell"]),
     ]),
     "xfwm4": Backend(Xfwm4Backend, ["e2e", "e2e-wm"], [], None, [
         Runs(["placement"], X_CONFIGS),
         Runs(["fixedsize", "close"], ["96dpi"]),
     ]),
-    # The game natively on Wayland at output scale 1 and 2, the beeps as the
-    # sound server plays them, and the game with no sound server at all.
+    # The game natively on Wayland at output scale 1 and 2; the beeps as
+    # PulseAudio and PipeWire play them, and the game with no sound server at
+    # all, with one that stalls, and with one started late and restarted.
     "sway": Backend(SwayBackend, ["e2e", "wayland"], ["peg_virtual_pointer"], "pulseaudio", [
         Runs(GAME, ["96dpi", "scale2"]),
         Runs(["crisp"], ["scale2"]),  # pictures drawn at the output's scale
-        Runs(["beeps"], ["96dpi"]),
-        Runs(["nosound"], ["96dpi"], sound="nosound"),
+        Runs(["beeps"], ["96dpi"], labels=["sound"]),
+        Runs(["beeps"], ["96dpi"], sound="pipewire", labels=["sound"]),
+        Runs(["nosound"], ["96dpi"], sound="nosound", labels=["sound"]),
+        # A sound server stalled; one started after the game, then restarted.
+        Runs(["stall"], ["96dpi"], labels=["sound"]),
+        Runs(["comeback"], ["96dpi"], sound="pipewire-late", labels=["sound"]),
     ]),
     # KDE Plasma's KWin, each way it shows the game, at one density: on X,
     # where it tells no frame in advance, and on Wayland, natively and on its

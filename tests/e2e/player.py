@@ -606,6 +606,30 @@ class Player:
         """Whether the compositor holds the window full-screen or maximised."""
         return self.backend.stretched()
 
+    # -- the sound server's troubles (sound.py)
+
+    def sounds(self):
+        """How many beeps the sound server has played, once every beep sounded
+        by now has had time to arrive. Where the sound server is the only way
+        to hear the game, beeps() counts the same; on X it counts the XKB bell
+        notifications."""
+        return self.backend.sound.beeps(settle=True)
+
+    def stall_sound(self):
+        """Stops the sound server's process that the game talks to (SIGSTOP)."""
+        self.backend.sound.stall()
+
+    def resume_sound(self):
+        self.backend.sound.resume()
+
+    def restart_sound(self):
+        """Ends the sound server and starts a new one on the same socket."""
+        self.backend.sound.restart()
+
+    def start_sound(self):
+        """Starts the sound server of a run whose game started without one."""
+        self.backend.sound.start_late()
+
     # -- what an X desktop tells and takes (the X back ends, backend_x.py)
 
     def manager(self):
@@ -639,3 +663,12 @@ class Player:
     def destroy_from_outside(self):
         """XDestroyWindow by another client."""
         self.backend.destroy_window()
+
+    def desktop_handles_bell(self, handles):
+        """Turns XKB's AudibleBell control off (handles) or on, as a desktop
+        that plays the bell itself does at its start and at its end."""
+        self.backend.audible_bell(not handles)
+
+    def turn_bell_off(self):
+        """Sets the bell's volume to 0, as `xset b off` does."""
+        self.backend.turn_bell_off()
