@@ -3,7 +3,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QMarginsF>
 
-
 class QWidget;
 struct xcb_connection_t;
 
