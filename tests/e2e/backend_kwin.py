@@ -454,7 +454,7 @@ class KWinWaylandBackend(KWinWayland, Backend):
     draws its title bar (xdg-decoration); the game plays its beep on the
     sound server it is given, and beeps() counts what that server played.
 
-    Besides the common interface: title_bar(), facts(), placements()
+    Besides the common interface: title_bar(), facts(), mapped_placements()
     (every frame KWin gave the window), key(*names), double_click(x, y),
     ask_state(what) (KWin asked to make the window "fullscreen" or
     "maximized"), close_window() (KWin closes the window)."""
@@ -485,7 +485,7 @@ class KWinWaylandBackend(KWinWayland, Backend):
     def frame(self):
         return tuple(self.facts()["frame"])
 
-    def placements(self):
+    def mapped_placements(self):
         return self.kwin_placements()
 
     def stretch_requests(self):

@@ -14,10 +14,11 @@ TITLE_BAR_HEIGHT = (16, 80)
 
 def scenario_desktop(s):
     """The desktop draws its own title bar above the window, as its
-    compositor reports it; the window with it opens centred. Whatever the
-    player does to make the window bigger (a double-click on the title bar,
-    the desktop's keys) and whatever the desktop is asked leaves the window,
-    or soon brings it back, at its own size and place, and the game plays on."""
+    compositor reports it; the window with it opens centred, where it stays.
+    Whatever the player does to make the window bigger (a double-click on
+    the title bar, the desktop's keys) and whatever the desktop is asked
+    leaves the window, or soon brings it back, at its own size and place,
+    and the game plays on."""
     s.wait_board(CLASSIC, "the classic board")
     x, y, width, height = s.window()
     bar = s.title_bar()
@@ -27,8 +28,11 @@ def scenario_desktop(s):
            and TITLE_BAR_HEIGHT[0] <= bar_height <= TITLE_BAR_HEIGHT[1],
            "the title bar at %s does not sit on the window at %s" % (bar, (x, y, width, height)))
     s.expect_centred("at start-up")
-
     home, frame = s.window(), s.frame()
+    placements = poll_until("where the window was shown", s.placements)
+    expect(set(placements) == {frame},
+           "the window moved after it was shown: %s, now %s" % (placements, frame))
+
     for what, request in s.stretch_requests():
         request()
         # Refused outright or undone by the game: either way, back home and staying there.
