@@ -140,8 +140,8 @@ void Form1::Beep()
 
 // The start-up runs once, on the first show: after the window exists and
 // before the first input reaches it. The window opens centred, frame
-// included: it exists now, but is not yet on the screen (under KWin it is
-// mapped at the end, with the frame centred; see X11Window).
+// included: it exists now, but is not yet on the screen (under KWin and
+// mutter 48 it is mapped at the end, with the frame centred; see X11Window).
 void Form1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);

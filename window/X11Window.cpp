@@ -40,21 +40,23 @@ struct Atoms
     xcb_atom_t requestFrameExtents;
     xcb_atom_t supported;
     xcb_atom_t supportingWmCheck;
+    xcb_atom_t wmState;
 };
 
 Atoms internAtoms(xcb_connection_t *c)
 {
     const char *names[] = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED",
-                           "_NET_SUPPORTING_WM_CHECK"};
-    xcb_intern_atom_cookie_t cookies[4];
-    for (int i = 0; i < 4; ++i)
+                           "_NET_SUPPORTING_WM_CHECK", "WM_STATE"};
+    constexpr int count = sizeof names / sizeof names[0];
+    xcb_intern_atom_cookie_t cookies[count];
+    for (int i = 0; i < count; ++i)
         cookies[i] = xcb_intern_atom(c, false, uint16_t(strlen(names[i])), names[i]);
-    xcb_atom_t atoms[4];
-    for (int i = 0; i < 4; ++i) {
+    xcb_atom_t atoms[count];
+    for (int i = 0; i < count; ++i) {
         const auto reply = owned(xcb_intern_atom_reply(c, cookies[i], nullptr));
         atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
-    return {atoms[0], atoms[1], atoms[2], atoms[3]};
+    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]};
 }
 
 // The 32-bit values of a property, or nothing when the window lacks it.
@@ -104,6 +106,15 @@ bool managerAnswersFrameRequests(xcb_connection_t *c, xcb_window_t root, const A
     return supported
         && std::find(supported->begin(), supported->end(), atoms.requestFrameExtents)
                != supported->end();
+}
+
+// Whether the manager has told the window's frame before it is shown, as an
+// answer to a frame request. Some (mutter 48) answer with an empty frame and
+// add a title bar all the same; an empty answer tells nothing.
+bool frameTold(xcb_connection_t *c, xcb_window_t window, const Atoms &atoms)
+{
+    const auto extents = frameExtentsOf(c, window, atoms);
+    return extents && std::any_of(extents->begin(), extents->end(), [](uint32_t e) { return e; });
 }
 
 } // namespace
@@ -168,7 +179,7 @@ void X11Window::mapWithFrameCentred()
     const auto window = xcb_window_t(m_window.winId());
     const Atoms atoms = internAtoms(c);
     const xcb_window_t root = rootOf(c, window);
-    if (!managerRuns(c, root, atoms) || managerAnswersFrameRequests(c, root, atoms))
+    if (!managerRuns(c, root, atoms) || frameTold(c, window, atoms))
         return;
     auto hints = property(c, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
     if (!hints || hints->size() < sizeHintsLength)
@@ -184,7 +195,9 @@ void X11Window::mapWithFrameCentred()
     xcb_flush(c);
     QElapsedTimer waited;
     waited.start();
-    while (!frameExtentsOf(c, window, atoms) && !waited.hasExpired(managerAnswerTimeoutMs))
+    // The manager sets WM_STATE when it takes a window in, after it has read the hints.
+    while (!property(c, window, atoms.wmState, atoms.wmState)
+           && !waited.hasExpired(managerAnswerTimeoutMs))
         QThread::msleep(1);
 }
 

@@ -22,10 +22,12 @@ public:
     // The frame around the window on each side, in device-independent pixels.
     // Before the window is first mapped, an X window manager is asked for it
     // and the answer awaited; none where the manager does not answer such a
-    // request (KWin). Off X, the frame as the platform reports it.
+    // request (KWin), or answers with an empty frame (mutter 48). Off X, the
+    // frame as the platform reports it.
     QMarginsF frameExtents() const;
 
-    // Under an X window manager that tells no frame in advance, maps the
+    // Under an X window manager that tells no frame in advance (none, or an
+    // empty one that it then draws around the window all the same), maps the
     // window now, before Qt does, asking for CenterGravity: the manager puts
     // the centre of the frame where the centre of the window was asked to go.
     // Returns once the manager has taken the window in. Elsewhere it does

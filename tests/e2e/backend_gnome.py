@@ -72,20 +72,6 @@ def shell_version():
     return int(match.group(1))
 
 
-def frame_told_late():
-    """Why the window cannot open centred with GNOME's frame here, or None.
-    mutter 43 answers the frame request that the game makes before it shows
-    its window with the title bar it will add (0, 0, 37, 0); mutter 48 with
-    an empty frame (0, 0, 0, 0), and adds the same title bar all the same.
-    The game then centres its window without the title bar, and the window
-    with it stands half the title bar too high."""
-    version = shell_version()
-    if version > 43:
-        return ("gnome-shell %d tells the game an empty frame before it shows its window: "
-                "the game centres the window without GNOME's title bar" % version)
-    return None
-
-
 class GnomeBackend(WindowManagerBackend):
     """A headless gnome-shell on a virtual monitor, with XWayland, in a
     session of its own: a private session bus and system bus, PipeWire for

@@ -20,7 +20,7 @@ import scenarios
 import scenarios_desktop
 import scenarios_sound
 import scenarios_x
-from backend_gnome import GnomeBackend, frame_told_late
+from backend_gnome import GnomeBackend
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
 from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
@@ -121,7 +121,7 @@ BACKENDS = {
     # GNOME's title bar, what the player, GNOME and other clients do to its
     # size, its beeps as X bells, its end.
     "gnome": Backend(GnomeBackend, ["e2e", "gnome"], [], None, [
-        Runs(["placement", "desktop", "fixedsize"], ["96dpi"], skip=frame_told_late),
+        Runs(["placement", "desktop", "fixedsize"], ["96dpi"]),
         Runs(["close"], ["96dpi"]),
         Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
     ]),
