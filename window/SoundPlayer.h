@@ -21,7 +21,7 @@ class QSocketNotifier;
 // - A beep that cannot start within 0.3 s of its move is dropped, never played
 //   late; the helper plays only the newest of the requests it has not read.
 // - A helper that asked the sound server to play and has no answer from it
-//   0.5 s after the move, or that has not answered at all 1 s after the move,
+//   0.4 s after the move, or that has not answered at all 1 s after the move,
 //   is stuck on a stalled server: it is killed, and its requests die with it
 //   (the server drops a request whose client has gone before it read it).
 // - The helper is started at most once a second and connects to the sound
