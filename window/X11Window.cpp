@@ -40,23 +40,21 @@ struct Atoms
     xcb_atom_t requestFrameExtents;
     xcb_atom_t supported;
     xcb_atom_t supportingWmCheck;
-    xcb_atom_t wmState;
 };
 
 Atoms internAtoms(xcb_connection_t *c)
 {
     const char *names[] = {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED",
-                           "_NET_SUPPORTING_WM_CHECK", "WM_STATE"};
-    constexpr int count = sizeof names / sizeof names[0];
-    xcb_intern_atom_cookie_t cookies[count];
-    for (int i = 0; i < count; ++i)
+                           "_NET_SUPPORTING_WM_CHECK"};
+    xcb_intern_atom_cookie_t cookies[4];
+    for (int i = 0; i < 4; ++i)
         cookies[i] = xcb_intern_atom(c, false, uint16_t(strlen(names[i])), names[i]);
-    xcb_atom_t atoms[count];
-    for (int i = 0; i < count; ++i) {
+    xcb_atom_t atoms[4];
+    for (int i = 0; i < 4; ++i) {
         const auto reply = owned(xcb_intern_atom_reply(c, cookies[i], nullptr));
         atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
-    return {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]};
+    return {atoms[0], atoms[1], atoms[2], atoms[3]};
 }
 
 // The 32-bit values of a property, or nothing when the window lacks it.
@@ -115,6 +113,13 @@ bool frameTold(xcb_connection_t *c, xcb_window_t window, const Atoms &atoms)
 {
     const auto extents = frameExtentsOf(c, window, atoms);
     return extents && std::any_of(extents->begin(), extents->end(), [](uint32_t e) { return e; });
+}
+
+bool viewable(xcb_connection_t *c, xcb_window_t window)
+{
+    const auto attributes = owned(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 } // namespace
@@ -195,9 +200,9 @@ void X11Window::mapWithFrameCentred()
     xcb_flush(c);
     QElapsedTimer waited;
     waited.start();
-    // The manager sets WM_STATE when it takes a window in, after it has read the hints.
-    while (!property(c, window, atoms.wmState, atoms.wmState)
-           && !waited.hasExpired(managerAnswerTimeoutMs))
+    // Once the manager shows the window, its frame is placed: mutter 48 reads
+    // the hints again until it has made the frame.
+    while (!viewable(c, window) && !waited.hasExpired(managerAnswerTimeoutMs))
         QThread::msleep(1);
 }
 

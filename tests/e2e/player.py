@@ -583,7 +583,8 @@ class Player:
         """Starts the game again once it has ended, and finds its window."""
         self.backend.restart()
         self.find_window()
-        self.pointer = None
+        # The pointer stays where it was: a synchronous move to where it
+        # already is would wait for motion that never comes.
         self.move_pointer_away()
     # -- what a desktop's compositor tells and takes (the KWin back ends, backend_kwin.py)
 
