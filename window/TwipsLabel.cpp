@@ -13,6 +13,9 @@ TwipsLabel::TwipsLabel(QWidget *parent, const ScreenMetrics &metrics, const QStr
     QFont labelFont = font();
     labelFont.setFamilies(families);
     labelFont.setWeight(QFont::Weight(weight));
+    // The captions are plain Latin text that the face has every letter of: no
+    // fallback faces to look up, which costs the start-up a few milliseconds.
+    labelFont.setStyleStrategy(QFont::NoFontMerging);
     setFont(labelFont);
     setFontSize(fontSize);
     applyGeometry();
