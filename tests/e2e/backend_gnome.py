@@ -9,6 +9,7 @@ import select
 import shutil
 import subprocess
 import tempfile
+import time
 
 from backend import Shot
 from backend_x import WindowManagerBackend
@@ -51,6 +52,8 @@ PROBE_MODULE = {
 }
 
 # Linux input event codes of the mouse buttons 1, 2 and 3 (left, middle, right).
+# How long a button stays down at the least (see release()).
+CLICK_HOLD = 0.1
 BUTTON_CODES = {1: 0x110, 2: 0x112, 3: 0x111}
 # The bits of the pointer's modifier mask that say buttons are held. Which
 # bit stands for which button varies (mutter 43 orders them as the input
@@ -310,6 +313,7 @@ class GnomeBackend(WindowManagerBackend):
                                 "(sa{sv})", "", {})[0]
         self.remote("Start")
         self.held = set()
+        self.pressed_at = 0.0
 
     def remote(self, method, signature="", *args):
         desktop = "org.gnome.Mutter.RemoteDesktop"
@@ -333,8 +337,13 @@ class GnomeBackend(WindowManagerBackend):
 
     def press(self, button):
         self.button(button, True)
+        self.pressed_at = time.monotonic()
 
     def release(self, button):
+        # mutter passes a press and a release that come at once to XWayland
+        # clients as nothing on a busy machine: a click on "Soluzione" was lost
+        # one run in three. Held this long, it reaches the game.
+        time.sleep(max(0, self.pressed_at + CLICK_HOLD - time.monotonic()))
         self.button(button, False)
 
     def key(self, *names):
