@@ -1,4 +1,5 @@
 #include "window/Form1.h"
+#include "window/FontPreload.h"
 #include "window/Platform.h"
 
 #include <QApplication>
@@ -6,10 +7,14 @@
 int main(int argc, char *argv[])
 {
     preferPlatform();
+    FontPreload fonts;
     QApplication app(argc, argv);
+    fonts.fillDatabase();
     // Lets desktops match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.pegondralo.PegOndralo"));
     Form1 form;
     form.show();
+    // Long done: the window has measured its text by now.
+    fonts.wait();
     return app.exec();
 }

@@ -174,20 +174,22 @@ PictureRef iconPicture()
     return makePicture(QSize(48, 48), [](QPainter &p) { paintIcon(p, 48); });
 }
 
-// Drawn at start-up and sent whole to the X server, so only the sizes title
+// Made at start-up and sent whole to the X server, so only the sizes title
 // bars and task bars show; launchers and switchers take the installed icons.
+// The icon is one picture at every size: the small ones are the 48 px one
+// scaled down, which is cheaper than drawing its gradients three more times.
 QIcon windowIcon()
 {
+    QPixmap large(48, 48);
+    large.fill(Qt::transparent);
+    QPainter p(&large);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintIcon(p, 48);
+    p.end();
     QIcon icon;
-    for (int side : {16, 24, 32, 48}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintIcon(p, side);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
+    for (int side : {16, 24, 32})
+        icon.addPixmap(large.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    icon.addPixmap(large);
     return icon;
 }
 

@@ -3,6 +3,7 @@
 #include "window/TwipsLabel.h"
 
 #include <QAction>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -109,7 +110,12 @@ void StartupTest::windowAsLaidOut()
         const TwipsLabel *label = form.Label1[i];
         QCOMPARE(label->text(), labels[i].caption);
         QCOMPARE(twipsOf(label), labels[i].twips);
-        QCOMPARE(label->font().families(), labels[i].families);
+        // The designed face, or its stand-in where it is missing: the installed one
+        // comes first, so that Qt does not search for fallbacks.
+        const QStringList families = label->font().families();
+        QCOMPARE(QSet<QString>(families.begin(), families.end()),
+                 QSet<QString>(labels[i].families.begin(), labels[i].families.end()));
+        QVERIFY(QFontDatabase::families().contains(families.first()));
         QVERIFY(labels[i].families.contains(QFontInfo(label->font()).family()));
         QCOMPARE(label->font().weight(), labels[i].weight);
         QVERIFY(!label->font().italic() && !label->font().underline() && !label->font().strikeOut());

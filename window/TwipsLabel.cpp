@@ -2,6 +2,30 @@
 
 #include "window/ScreenMetrics.h"
 
+#include <QFontDatabase>
+
+namespace {
+
+// The families the font database holds, in the order given, before those it
+// lacks: a missing first family (Arial where only its stand-in is installed)
+// makes Qt search for fallbacks, which costs the start-up a few milliseconds.
+QStringList installedFirst(const QStringList &families)
+{
+    const QStringList installed = QFontDatabase::families();
+    QStringList ordered;
+    for (const QString &family : families) {
+        if (installed.contains(family))
+            ordered.append(family);
+    }
+    for (const QString &family : families) {
+        if (!ordered.contains(family))
+            ordered.append(family);
+    }
+    return ordered;
+}
+
+} // namespace
+
 TwipsLabel::TwipsLabel(QWidget *parent, const ScreenMetrics &metrics, const QString &caption,
                        float left, float top, float width, float height,
                        const QStringList &families, int weight, float fontSize)
@@ -11,7 +35,7 @@ TwipsLabel::TwipsLabel(QWidget *parent, const ScreenMetrics &metrics, const QStr
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setTextFormat(Qt::PlainText);
     QFont labelFont = font();
-    labelFont.setFamilies(families);
+    labelFont.setFamilies(installedFirst(families));
     labelFont.setWeight(QFont::Weight(weight));
     // The captions are plain Latin text that the face has every letter of: no
     // fallback faces to look up, which costs the start-up a few milliseconds.
