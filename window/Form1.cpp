@@ -43,9 +43,11 @@ Form1::Form1(const ScreenMetrics &metrics) : m_metrics(metrics)
     ImageList1 = ImageList(Artwork::boardPieces());
     ImageList2 = ImageList(Artwork::diagrams(m_module.Soluzione));
 
+    // The captions come last: their faces wait for the font database, which
+    // may still be filling in at start-up (main.cpp).
     createSlots();
-    createLabels();
     createMenus();
+    createLabels();
     stackControls();
     setClientSize(m_clientWidth, m_clientHeight);
 }
