@@ -43,8 +43,8 @@ Form1::Form1(const ScreenMetrics &metrics) : m_metrics(metrics)
     ImageList1 = ImageList(Artwork::boardPieces());
     ImageList2 = ImageList(Artwork::diagrams(m_module.Soluzione));
 
-    // The captions come last: their faces wait for the font database, which
-    // may still be filling in at start-up (main.cpp).
+    // The captions come last: their faces need the font database, which may
+    // still be filling in on another thread at start-up (FontPreload).
     createSlots();
     createMenus();
     createLabels();
