@@ -34,7 +34,8 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config libxcb1-dev
-                libxcb-xkb-dev libcanberra-dev libfontconfig-dev fonts-liberation fonts-crosextra-carlito)
+                libxcb-xkb-dev libcanberra-dev libfontconfig-dev
+                fonts-liberation fonts-crosextra-carlito)
 # What the game loads at run time: the X and Wayland platforms, and the sound server's back
 # end and the sound theme for the beep played through the sound server.
 RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesktop)

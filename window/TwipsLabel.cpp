@@ -4,24 +4,19 @@
 
 #include <QFontDatabase>
 
+#include <algorithm>
+
 namespace {
 
 // The families the font database holds, in the order given, before those it
 // lacks: a missing first family (Arial where only its stand-in is installed)
 // makes Qt search for fallbacks, which costs the start-up a few milliseconds.
-QStringList installedFirst(const QStringList &families)
+QStringList installedFirst(QStringList families)
 {
     const QStringList installed = QFontDatabase::families();
-    QStringList ordered;
-    for (const QString &family : families) {
-        if (installed.contains(family))
-            ordered.append(family);
-    }
-    for (const QString &family : families) {
-        if (!ordered.contains(family))
-            ordered.append(family);
-    }
-    return ordered;
+    std::stable_partition(families.begin(), families.end(),
+                          [&installed](const QString &family) { return installed.contains(family); });
+    return families;
 }
 
 } // namespace
