@@ -1,6 +1,7 @@
 #include "window/Bell.h"
 
 #include "window/SoundPlayer.h"
+#include "window/XcbReply.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,17 +13,7 @@
 #include <xcb/xkb.h>
 #undef explicit
 
-#include <cstdlib>
-#include <memory>
-
 namespace {
-
-// xcb replies are malloc'ed.
-template<typename T>
-std::unique_ptr<T, decltype(&std::free)> owned(T *reply)
-{
-    return {reply, &std::free};
-}
 
 // The helper beside the game in the build folder, else where it is installed.
 QString soundHelper()

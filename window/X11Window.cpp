@@ -1,5 +1,7 @@
 #include "window/X11Window.h"
 
+#include "window/XcbReply.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -10,9 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,13 +21,6 @@ namespace {
 // A window manager that does not answer a frame request, or does not take
 // in a window, is not waited for longer than this.
 constexpr int managerAnswerTimeoutMs = 5000;
-
-// xcb replies are malloc'ed.
-template<typename T>
-std::unique_ptr<T, decltype(&std::free)> owned(T *reply)
-{
-    return {reply, &std::free};
-}
 
 // WM_NORMAL_HINTS: 18 CARD32s, flags first and win_gravity last (ICCCM 4.1.2.3).
 constexpr size_t sizeHintsLength = 18;
