@@ -218,7 +218,9 @@ class WindowManagerBackend(XvfbBackend):
     command = None
 
     def start_window_manager(self):
-        manager = self.spawn(self.command, "wm.log", env=self.env)
+        # A session of its own: xfwm4's session bus and the services it
+        # activates end with the manager.
+        manager = self.spawn(self.command, "wm.log", env=self.env, start_new_session=True)
 
         def managing():
             if manager.poll() is not None:

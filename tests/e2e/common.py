@@ -51,7 +51,12 @@ def die_with_parent():
 
 
 def stop(process):
-    if process is None or process.poll() is not None:
+    if process is None:
+        return
+    if getattr(process, "leads_group", False):
+        stop_group(process)
+        return
+    if process.poll() is not None:
         return
     process.terminate()
     try:
@@ -59,6 +64,44 @@ def stop(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+def group_alive(group):
+    """Whether a process of the process group is still running. Zombies do not
+    count: an orphan's is reaped by init, which in a container may never do it."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as f:
+                # pid (comm) state ppid pgrp ...; comm may hold spaces and parentheses.
+                state, _, pgrp = f.read().rsplit(")", 1)[1].split()[:3]
+        except (OSError, ValueError):
+            continue
+        if int(pgrp) == group and state != "Z":
+            return True
+    return False
+
+
+def stop_group(leader):
+    """Stops a process started in a session of its own together with all that
+    it started: a session bus and the services it activated would otherwise
+    outlive it, and write into the runtime folder once it is removed."""
+    def signal_group(signum):
+        try:
+            os.killpg(leader.pid, signum)
+        except ProcessLookupError:
+            pass
+
+    def gone():
+        leader.poll()  # reaps the leader, our own child
+        return not group_alive(leader.pid)
+
+    signal_group(signal.SIGTERM)
+    if not poll(gone, timeout=5):
+        signal_group(signal.SIGKILL)
+        poll(gone, timeout=5)
+    leader.wait()
 
 
 def base_env(home, **more):
@@ -77,8 +120,11 @@ class Processes:
         self.processes = []
 
     def spawn(self, argv, log, stdout=subprocess.DEVNULL, **options):
+        """Starts argv. With start_new_session=True, close() also stops all
+        that it starts in turn (stop_group)."""
         process = subprocess.Popen(argv, stdout=stdout, stderr=self.logfile(log),
                                    preexec_fn=die_with_parent, **options)
+        process.leads_group = options.get("start_new_session", False)
         self.processes.append(process)
         return process
 
