@@ -1,6 +1,6 @@
 #include "window/Form1.h"
-#include "window/FontPreload.h"
-#include "window/Platform.h"
+#include "desktop/FontPreload.h"
+#include "desktop/Platform.h"
 
 #include <QApplication>
 

@@ -70,7 +70,7 @@ check_tree() {
     local metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 
     [ -x "$prefix/$bindir/peg-ondralo" ] || fail "no executable $bindir/peg-ondralo"
-    # The game finds its sound helper from the folder it is in (window/Bell.cpp).
+    # The game finds its sound helper from the folder it is in (sound/Bell.cpp).
     [ -x "$prefix/$bindir/../libexec/peg-ondralo/peg-ondralo-sound" ] \
         || fail "no sound helper libexec/peg-ondralo/peg-ondralo-sound beside $bindir"
     [ -f "$desktop" ] || fail "no desktop entry share/applications/$app_id.desktop"

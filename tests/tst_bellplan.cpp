@@ -1,5 +1,5 @@
 // What a beep does where the game runs: the X bell, the sound theme's bell, or silence.
-#include "window/BellPlan.h"
+#include "sound/BellPlan.h"
 
 #include <QtTest>
 

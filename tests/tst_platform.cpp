@@ -1,5 +1,5 @@
 // Which Qt platform the game asks for, by the session it starts in.
-#include "window/Platform.h"
+#include "desktop/Platform.h"
 
 #include <QtTest>
 

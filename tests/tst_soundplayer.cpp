@@ -1,7 +1,7 @@
 // The sound helper as the game drives it: requests handed over without waiting,
 // answers read back, a stuck helper killed, a helper that ends started again at
 // most once a second. Small scripts stand in for the helper.
-#include "window/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

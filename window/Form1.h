@@ -3,9 +3,9 @@
 #include "assets/Picture.h"
 #include "board/Grid.h"
 #include "board/Module1.h"
-#include "window/Bell.h"
-#include "window/ScreenMetrics.h"
-#include "window/X11Window.h"
+#include "desktop/ScreenMetrics.h"
+#include "desktop/X11Window.h"
+#include "sound/Bell.h"
 
 #include <QMainWindow>
 #include <array>

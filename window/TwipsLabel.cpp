@@ -1,6 +1,6 @@
 #include "window/TwipsLabel.h"
 
-#include "window/ScreenMetrics.h"
+#include "desktop/ScreenMetrics.h"
 
 #include <QFontDatabase>
 

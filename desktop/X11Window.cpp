@@ -1,6 +1,6 @@
-#include "window/X11Window.h"
+#include "desktop/X11Window.h"
 
-#include "window/XcbReply.h"
+#include "desktop/XcbReply.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "window/BellPlan.h"
+#include "sound/BellPlan.h"
 
 BellPlan planBell(BellPlatform platform, const XBellSettings &x)
 {

@@ -1,4 +1,4 @@
-#include "window/FontPreload.h"
+#include "desktop/FontPreload.h"
 
 #include <QFontDatabase>
 #include <QStringList>

@@ -1,6 +1,6 @@
 // peg-ondralo-sound: plays the sound theme's bell for the game, which starts
 // it at the first beep that needs it and talks to it on standard input
-// (window/SoundProtocol.h).
+// (sound/SoundProtocol.h).
 //
 // The sound library waits for the sound server's answer when it connects and
 // each time it plays; a stalled server holds it for 30 s. In a process of its
@@ -11,7 +11,7 @@
 // holds for streams, which is how the bell is played as long as no
 // canberra.cache-control is asked for.
 
-#include "window/SoundProtocol.h"
+#include "sound/SoundProtocol.h"
 
 #include <canberra.h>
 

@@ -1,4 +1,4 @@
-#include "window/Platform.h"
+#include "desktop/Platform.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "window/BellPlan.h"
+#include "sound/BellPlan.h"
 
 #include <memory>
 
 class SoundPlayer;
 struct xcb_connection_t;
 
-// The system beep, as the desktop sounds it (window/BellPlan.cpp decides):
+// The system beep, as the desktop sounds it (sound/BellPlan.cpp decides):
 // - on X, where a desktop plays the bell itself (it has turned XKB's
 //   AudibleBell control off), the X bell;
 // - on X where none does, the sound theme's bell through the sound server and

@@ -14,7 +14,7 @@
 class QSocketNotifier;
 
 // The sound theme's bell, played by the helper program peg-ondralo-sound
-// (window/SoundProtocol.h), which is started at the first play(). Everything
+// (sound/SoundProtocol.h), which is started at the first play(). Everything
 // here runs on the event thread and never waits: play() hands a time-stamped
 // request to the helper and returns.
 //

@@ -1,4 +1,4 @@
-#include "window/ScreenMetrics.h"
+#include "desktop/ScreenMetrics.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
-#include "window/SoundPlayer.h"
+#include "sound/SoundPlayer.h"
 
-#include "window/SoundProtocol.h"
+#include "sound/SoundProtocol.h"
 
 #include <QSocketNotifier>
 

@@ -1,11 +1,11 @@
-#include "window/Bell.h"
+#include "sound/Bell.h"
 
-#include "window/SoundPlayer.h"
-#include "window/XcbReply.h"
+#include "desktop/XcbReply.h"
+#include "sound/SoundPlayer.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 // xkb.h names a member "explicit", a C++ keyword.
@@ -56,7 +56,11 @@ void Bell::ring()
     case BellPlan::X::None:
         break;
     case BellPlan::X::Ring:
-        QApplication::beep();
+        // The core bell, as the toolkit's own beep rings it.
+        if (m_connection) {
+            xcb_bell(m_connection, 0);
+            xcb_flush(m_connection);
+        }
         break;
     case BellPlan::X::NotifyOnly:
         ringXkb(XkbBell::NotifyOnly);
