@@ -57,8 +57,8 @@ TEST_PACKAGES=(python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-util
                gnome-shell pipewire python3-gi
                pulseaudio pulseaudio-utils pipewire-pulse wireplumber valgrind
                desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian man-db)
-# KWin 6 (Debian 13) leaves its global shortcuts to kglobalacceld, which KWin 5's D-Bus starts.
-if grep -qx 'VERSION_CODENAME=trixie' /etc/os-release 2>/dev/null; then
+# KWin 6 (Debian 13 on) leaves its global shortcuts to kglobalacceld, which KWin 5's D-Bus starts.
+if ! grep -qx 'VERSION_CODENAME=bookworm' /etc/os-release 2>/dev/null; then
     TEST_PACKAGES+=(kglobalacceld)
 fi
 

@@ -38,11 +38,11 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 
 # The probe's module header and footer: gnome-shell 45 made extensions ES modules.
 PROBE_MODULE = {
-    "legacy": ("const { Gio, GLib, Meta } = imports.gi;\n"
+    "legacy": ("const { Gio, GLib, Meta, Shell } = imports.gi;\n"
                "const Main = imports.ui.main;\n\n",
                "\nfunction init() {\n    return new Probe();\n}\n"),
     "module": ("import Gio from 'gi://Gio';\nimport GLib from 'gi://GLib';\n"
-               "import Meta from 'gi://Meta';\n"
+               "import Meta from 'gi://Meta';\nimport Shell from 'gi://Shell';\n"
                "import * as Main from 'resource:///org/gnome/shell/ui/main.js';\n"
                "import {Extension} from 'resource:///org/gnome/shell/extensions/extension.js';\n\n",
                "\nexport default class PegProbe extends Extension {\n"
@@ -86,8 +86,9 @@ class GnomeBackend(WindowManagerBackend):
 
     gnome-shell runs as nobody (as root it complains); the tests reach its
     session bus through gnome_bus.py, which keeps one connection: gnome-shell
-    takes screenshots only for a caller that owns org.gnome.Screenshot, and
-    remote input only from the connection that made its session.
+    takes remote input only from the connection that made its session. The
+    probe takes the screenshots: GNOME 50 grants its screenshot service to
+    no caller of ours (owning org.gnome.Screenshot sufficed up to 48).
 
     Window facts (window(), frame(), mapped_placements(), compositor_window())
     are what gnome-shell reports; the X calls of WindowManagerBackend reach
@@ -116,7 +117,6 @@ class GnomeBackend(WindowManagerBackend):
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
                     "XDG_RUNTIME_DIR": self.runtime, "DISPLAY": state["display"],
                     "XAUTHORITY": state["xauthority"]}
-        self.request("own", "org.gnome.Screenshot")
         self.start_remote_input()
         self.bell_counter = None
         if "xbell_counter" in self.tools:
@@ -326,8 +326,21 @@ class GnomeBackend(WindowManagerBackend):
 
     def move(self, x, y):
         x, y = int(round(x)), int(round(y))  # the shell tells whole pixels
-        self.remote("NotifyPointerMotionAbsolute", "(sdd)", self.stream, x, y)
-        self.pointer_reaches("at %d,%d" % (x, y), lambda p: (p[0], p[1]) == (x, y))
+
+        def send():
+            self.remote("NotifyPointerMotionAbsolute", "(sdd)", self.stream, x, y)
+
+        # mutter 18 may move the pointer along one axis only on the first
+        # moves of a session ((1,1) arrived as (1,0)): until the pointer is
+        # there, the move goes again. A move to where the pointer is changes nothing.
+        def arrived():
+            pointer = self.probe("Pointer")
+            if (pointer[0], pointer[1]) == (x, y):
+                return True
+            send()
+            return False
+        send()
+        poll_until("gnome-shell's pointer at %d,%d" % (x, y), arrived, interval=0.01)
 
     def button(self, button, pressed):
         self.remote("NotifyPointerButton", "(ib)", BUTTON_CODES[button], pressed)
@@ -397,10 +410,7 @@ class GnomeBackend(WindowManagerBackend):
 
     def shot(self):
         path = self.path("shot.png")
-        taken = self.call("org.gnome.Shell.Screenshot", "/org/gnome/Shell/Screenshot",
-                          "org.gnome.Shell.Screenshot", "Screenshot", "(bbs)", False, False, path)
-        if not taken[0]:
-            raise Failure("gnome-shell took no screenshot")
+        self.probe("Screenshot", path)
         ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
         os.unlink(path)

@@ -91,12 +91,14 @@ class SwayBackend(Backend):
             for output in self.swaymsg("get_outputs") or []))
 
     def blank_cursor_theme(self):
-        """A cursor theme whose pointer is one transparent pixel; its folder."""
+        """A cursor theme whose pointer is transparent; its folder. 2x2 pixels:
+        at output scale 2, sway 1.12 makes a 1x1 cursor a buffer of no size and aborts."""
         icons = os.path.join(self.sway_runtime, "icons")
         cursors = os.path.join(icons, "default", "cursors")
         os.makedirs(cursors)
-        image_type, nominal_size = 0xfffd0002, 24
-        image = struct.pack("<10I", 36, image_type, nominal_size, 1, 1, 1, 0, 0, 0, 0)
+        image_type, nominal_size, side = 0xfffd0002, 24, 2
+        image = struct.pack("<9I", 36, image_type, nominal_size, 1, side, side, 0, 0, 0) \
+            + bytes(4 * side * side)
         table = struct.pack("<3I", image_type, nominal_size, 28)
         xcursor = b"Xcur" + struct.pack("<3I", 16, 0x10000, 1) + table + image
         for name in ("default", "left_ptr"):  # what sway and Qt ask for

@@ -43,8 +43,11 @@ class XvfbBackend(Backend):
         self.start_xvfb()
         self.start_window_manager()
         # Every change of the top-level windows from here on, to tell where the window was shown.
-        self.spawn(["xev", "-root", "-event", "substructure"], "xev.err", env=self.env,
-                   stdout=self.logfile("xev.log"))
+        # Only once it listens: on a busy machine, xev once told kwin_x11's mapping of the
+        # game's frame but not the frame's making, hence not where the frame was.
+        self.spawn(["xev", "-root", "-event", "substructure", "-event", "property"], "xev.err",
+                   env=self.env, stdout=self.logfile("xev.log"))
+        poll_until("xev to listen", self.xev_listens)
         self.bell_counter = None
         if "xbell_counter" in self.tools:
             self.start_bell_counter()
@@ -133,6 +136,11 @@ class XvfbBackend(Backend):
             if parent == root:
                 return int(window, 0)
             window = parent
+
+    def xev_listens(self):
+        """Whether xev reports a change of a root property made now."""
+        self.x("xprop", "-root", "-f", "_PEG_XEV", "8s", "-set", "_PEG_XEV", "listening")
+        return "(_PEG_XEV)" in self.log("xev.log")
 
     XEV_EVENT = re.compile(r"(\w+) event,.*?\n\s+(?:event|parent) 0x[0-9a-f]+, window (0x[0-9a-f]+)"
                            r"(?:, \((-?\d+),(-?\d+)\), width (\d+), height (\d+))?")

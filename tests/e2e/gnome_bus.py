@@ -1,12 +1,10 @@
 """Calls on a session bus for the end-to-end tests' GNOME back end, over one
 connection kept open: gnome-shell ties a remote-desktop session to the
-connection that made it, and answers screenshot requests only from a
-connection that owns the name org.gnome.Screenshot.
+connection that made it.
 
     /usr/bin/python3 gnome_bus.py ADDRESS
 
 Reads one JSON request a line and writes one JSON answer a line:
-    ["own", NAME]                    -> true once the name is owned
     ["call", DEST, PATH, INTERFACE, METHOD, SIGNATURE, ARGS]
                                      -> the reply's values, as a list
 An object among ARGS is an a{sv}, its values [SIGNATURE, VALUE].
@@ -41,19 +39,11 @@ def main():
                               Gio.DBusCallFlags.NONE, TIMEOUT_MS, None)
         return list(reply.unpack()) if reply else []
 
-    def own(name):
-        # DBUS_NAME_FLAG_DO_NOT_QUEUE; 1: now the primary owner.
-        reply = call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                     "RequestName", "(su)", [name, 4])
-        if reply != [1]:
-            raise RuntimeError("could not own %s: %s" % (name, reply))
-        return True
-
     print('"ready"', flush=True)
     for line in sys.stdin:
         request = json.loads(line)
         try:
-            answer = {"own": own, "call": call}[request[0]](*request[1:])
+            answer = {"call": call}[request[0]](*request[1:])
         except (GLib.Error, RuntimeError, TypeError, ValueError) as error:
             answer = {"error": str(error)}
         print(json.dumps(answer), flush=True)

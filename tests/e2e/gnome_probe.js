@@ -1,15 +1,19 @@
-// What gnome-shell knows of the windows and the pointer, on the session bus at
-// /org/pegondralo/Probe of gnome-shell's own connection (org.gnome.Shell).
-// The end-to-end tests' GNOME back end installs it as an extension, with the
-// module header and footer of the shell's version; Gio, GLib, Meta and Main
-// come from there.
+// What gnome-shell knows of the windows and the pointer, and what it shows,
+// on the session bus at /org/pegondralo/Probe of gnome-shell's own connection
+// (org.gnome.Shell). The end-to-end tests' GNOME back end installs it as an
+// extension, with the module header and footer of the shell's version; Gio,
+// GLib, Meta, Shell and Main come from there.
 
 const PROBE_INTERFACE = `<node><interface name="org.pegondralo.Probe">
   <method name="State"><arg type="s" direction="out"/></method>
   <method name="Windows"><arg type="s" direction="out"/></method>
   <method name="Pointer"><arg type="s" direction="out"/></method>
   <method name="Delete"><arg type="s" direction="in"/></method>
+  <method name="Screenshot"><arg type="s" direction="in"/></method>
 </interface></node>`;
+
+// As gnome-shell's own screenshot code does: without a callback, a promise.
+Gio._promisify(Shell.Screenshot.prototype, 'screenshot');
 
 class Probe {
     enable() {
@@ -77,7 +81,8 @@ class Probe {
                 decorated: window.decorated,
                 can_maximize: window.can_maximize(),
                 resizable: window.allows_resize(),
-                maximized: window.get_maximized() !== 0,
+                // mutter 18 renamed get_maximized.
+                maximized: (window.get_maximize_flags?.() ?? window.get_maximized()) !== 0,
                 fullscreen: window.is_fullscreen(),
                 focus: window.has_focus(),
                 placements: this._placements.get(window) || [],
@@ -95,6 +100,20 @@ class Probe {
         for (const actor of global.get_window_actors()) {
             if (actor.meta_window.get_title() === title)
                 actor.meta_window.delete(global.get_current_time());
+        }
+    }
+
+    // The whole screen as a PNG file at path. Taken here, inside the shell:
+    // GNOME 50 gives its screenshot service to no client of ours.
+    async ScreenshotAsync([path], invocation) {
+        try {
+            const stream = Gio.File.new_for_path(path).replace(null, false,
+                Gio.FileCreateFlags.NONE, null);
+            await new Shell.Screenshot().screenshot(false, stream);
+            stream.close(null);
+            invocation.return_value(null);
+        } catch (e) {
+            invocation.return_error_literal(Gio.DBusError, Gio.DBusError.FAILED, e.message);
         }
     }
 }
