@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QLayout>
 #include <QResizeEvent>
-#include <QScreen>
 
 namespace {
 
@@ -125,13 +124,11 @@ void Form1::centreOnScreen()
         float(inner.height() + frame.top() + frame.bottom()) * m_metrics.twipsPerPixelY;
     const float top = (m_metrics.heightTwips - outerHeight) / 2;
     const float left = (m_metrics.widthTwips - outerWidth) / 2;
-    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QPoint origin = where ? where->geometry().topLeft() : QPoint();
     // Placed by the window itself: move() would place the frame Qt knows of, and
     // under X Qt learns of the frame only once the window is on the screen.
     const QPoint inside(qRound(left / m_metrics.twipsPerPixelX + frame.left()),
                         qRound(top / m_metrics.twipsPerPixelY + frame.top()));
-    setGeometry(QRect(origin + inside, size()));
+    setGeometry(QRect(m_metrics.origin + inside, size()));
 }
 
 void Form1::Beep()

@@ -49,8 +49,8 @@ class Form1 : public QMainWindow
     Q_OBJECT
 
 public:
-    // metrics describe the display; by default those of the primary screen.
-    explicit Form1(const ScreenMetrics &metrics = ScreenMetrics::of());
+    // metrics describe the display; by default those of the screen the player is using.
+    explicit Form1(const ScreenMetrics &metrics = ScreenMetrics::ofPlayersScreen());
     ~Form1() override;
 
     const ScreenMetrics &metrics() const { return m_metrics; }
@@ -78,8 +78,8 @@ public:
     float ClientWidth() const { return m_clientWidth; }
     float ClientHeight() const { return m_clientHeight; }
     void setClientSize(float widthTwips, float heightTwips);
-    // Centres the whole window, frame and menu bar included, on its screen;
-    // before the window is first shown, the frame is the one it will get.
+    // Centres the whole window, frame and menu bar included, on the screen of
+    // its metrics; before the window is first shown, the frame is the one it will get.
     void centreOnScreen();
 
     // The system beep; beeped() tells whoever listens that it sounded.
