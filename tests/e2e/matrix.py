@@ -28,14 +28,17 @@ from sound import Late, NoSoundServer, PipeWire, PulseAudio
 
 # dpi: the display's density; scaling: whether Qt's high-DPI scaling is on;
 # scale: the size of a designed pixel in screen pixels that the game must end up with;
-# output_scale: a compositor's output scale, physical pixels per screen pixel (X has none).
-Config = collections.namedtuple("Config", "dpi scaling scale output_scale", defaults=[1])
+# output_scale: a compositor's output scale, physical pixels per screen pixel (X has none);
+# monitors: how many, 2 as backend.py lays them out (the player's pointer off the primary).
+Config = collections.namedtuple("Config", "dpi scaling scale output_scale monitors",
+                                defaults=[1, 1])
 CONFIGS = {
     "96dpi": Config(96, True, 1.0),
     "120dpi-scaled": Config(120, True, 1.25),
     "120dpi-unscaled": Config(120, False, 1.0),
     "192dpi-scaled": Config(192, True, 2.0),
     "scale2": Config(96, True, 1.0, 2),
+    "2monitors": Config(96, True, 1.0, monitors=2),
 }
 
 SOUND_SERVERS = {
@@ -79,7 +82,7 @@ BACKENDS = {
     ]),
     # Where the window opens with a frame, what the managers do to it, and a game.
     "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], [], None, [
-        Runs(["placement"], X_CONFIGS),
+        Runs(["placement"], X_CONFIGS + ["2monitors"]),
         Runs(["startup", "freeplay", "boards", "fixedsize", "close", "destroy"],
              ["120dpi-scaled"]),
         # The beep through the sound server where no desktop plays the bell.
@@ -96,6 +99,7 @@ BACKENDS = {
     "sway": Backend(SwayBackend, ["e2e", "wayland"], ["peg_virtual_pointer"], "pulseaudio", [
         Runs(GAME, ["96dpi", "scale2"]),
         Runs(["crisp"], ["scale2"]),  # pictures drawn at the output's scale
+        Runs(["startup"], ["2monitors"]),  # on the focused output, off the first
         Runs(["beeps"], ["96dpi"], labels=["sound"]),
         Runs(["beeps"], ["96dpi"], sound="pipewire", labels=["sound"]),
         Runs(["nosound"], ["96dpi"], sound="nosound", labels=["sound"]),
@@ -108,13 +112,16 @@ BACKENDS = {
     # Xwayland.
     "kwin_x11": Backend(KWinX11Backend, ["e2e", "kde"], ["xbell_counter"], None, [
         Runs(["placement", "desktop", "fixedsize", "beeps", "close"], ["96dpi"]),
+        # On the monitor with the pointer, beside a larger primary.
+        Runs(["placement"], ["2monitors"]),
     ]),
     "kwin_wayland": Backend(KWinWaylandBackend, ["e2e", "kde"], ["peg_fake_input"],
                             "pulseaudio", [
         Runs(["startup", "desktop", "beeps", "close"], ["96dpi"]),
+        Runs(["startup"], ["2monitors"]),  # KWin places it on the pointer's output
     ]),
     "kwin_xwayland": Backend(KWinXWaylandBackend, ["e2e", "kde"], ["peg_fake_input"], None, [
-        Runs(["placement"], ["96dpi"]),
+        Runs(["placement"], ["96dpi", "2monitors"]),
     ]),
     # GNOME's Wayland session, headless, the game started as its menu starts
     # it (on XWayland, by its own choice), at one density: where it opens,
