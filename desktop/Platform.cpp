@@ -4,10 +4,20 @@
 
 namespace {
 
-// XDG_CURRENT_DESKTOP is a colon-separated list, e.g. "ubuntu:GNOME".
+// Desktops that name GNOME among theirs, for its applications and settings,
+// but run a compositor of their own, not GNOME's: Phosh's is phoc (wlroots),
+// Budgie's its own.
+const char *const ownCompositorDesktops[] = {"Phosh", "Budgie"};
+
+// XDG_CURRENT_DESKTOP is a colon-separated list, the session's own desktop
+// first and those it follows after, e.g. "ubuntu:GNOME" or "Phosh:GNOME".
 bool isGnome(const QString &currentDesktop)
 {
     const auto desktops = currentDesktop.split(QLatin1Char(':'));
+    for (const char *other : ownCompositorDesktops) {
+        if (desktops.first().compare(QLatin1String(other), Qt::CaseInsensitive) == 0)
+            return false;
+    }
     for (const QString &desktop : desktops) {
         if (desktop.compare(QLatin1String("GNOME"), Qt::CaseInsensitive) == 0)
             return true;

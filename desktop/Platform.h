@@ -4,8 +4,9 @@
 #include <QProcessEnvironment>
 
 // The Qt platform the game asks for in the environment given, or empty to leave
-// the choice to Qt. On a GNOME Wayland session with XWayland at hand it asks for
-// X first ("xcb;wayland"): there GNOME places the window where it asks, centred,
+// the choice to Qt. On a Wayland session of GNOME's own compositor (not Phosh's
+// or Budgie's, which follow GNOME with compositors of their own) with XWayland
+// at hand it asks for X first ("xcb;wayland"): there GNOME places the window where it asks, centred,
 // draws its own title bar and sounds the X bell as its alert, none of which it
 // does for a Wayland window; Wayland stays the fallback should X not answer. A
 // platform the user names in QT_QPA_PLATFORM (or with -platform) always wins.

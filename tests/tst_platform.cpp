@@ -50,6 +50,9 @@ void PlatformTest::preferredPlatform_data()
     QTest::newRow("GNOME on X") << gnome << "XDG_SESSION_TYPE=x11" << QByteArray();
     QTest::newRow("no session type") << gnome << "XDG_SESSION_TYPE=" << QByteArray();
     QTest::newRow("KDE on Wayland") << gnome << "XDG_CURRENT_DESKTOP=KDE" << QByteArray();
+    // GNOME's applications, another compositor.
+    QTest::newRow("Phosh") << gnome << "XDG_CURRENT_DESKTOP=Phosh:GNOME" << QByteArray();
+    QTest::newRow("Budgie") << gnome << "XDG_CURRENT_DESKTOP=Budgie:GNOME" << QByteArray();
     QTest::newRow("a name like GNOME's") << gnome << "XDG_CURRENT_DESKTOP=GNOME-Flashback"
                                         << QByteArray();
     QTest::newRow("no desktop") << gnome << "XDG_CURRENT_DESKTOP=" << QByteArray();
