@@ -25,6 +25,12 @@ bool isGnome(const QString &currentDesktop)
     return false;
 }
 
+bool isGnomeOnWayland(const QProcessEnvironment &environment)
+{
+    return environment.value(QStringLiteral("XDG_SESSION_TYPE")) == QLatin1String("wayland")
+        && isGnome(environment.value(QStringLiteral("XDG_CURRENT_DESKTOP")));
+}
+
 } // namespace
 
 QByteArray preferredPlatform(const QProcessEnvironment &environment)
@@ -32,13 +38,17 @@ QByteArray preferredPlatform(const QProcessEnvironment &environment)
     // Qt itself takes an empty QT_QPA_PLATFORM for none.
     if (!environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
         return {};
-    if (environment.value(QStringLiteral("XDG_SESSION_TYPE")) != QLatin1String("wayland")
-        || !isGnome(environment.value(QStringLiteral("XDG_CURRENT_DESKTOP"))))
+    if (!isGnomeOnWayland(environment))
         return {};
     // No DISPLAY: the session runs without XWayland.
     if (environment.value(QStringLiteral("DISPLAY")).isEmpty())
         return {};
     return QByteArrayLiteral("xcb;wayland");
+}
+
+bool pointerHiddenFromX(const QProcessEnvironment &environment)
+{
+    return isGnomeOnWayland(environment);
 }
 
 void preferPlatform()

@@ -12,6 +12,12 @@
 // platform the user names in QT_QPA_PLATFORM (or with -platform) always wins.
 QByteArray preferredPlatform(const QProcessEnvironment &environment);
 
+// Whether an X server the game runs on may not know where the pointer is, so
+// that the window manager must choose the monitor a new window opens on: in a
+// Wayland session of GNOME, XWayland learns of the pointer only while it lies
+// over an X window, and mutter puts new windows on the pointer's monitor.
+bool pointerHiddenFromX(const QProcessEnvironment &environment);
+
 // Puts preferredPlatform() of the process's environment into QT_QPA_PLATFORM.
 // Call before the QApplication is made.
 void preferPlatform();

@@ -4,12 +4,14 @@
 #include "board/Grid.h"
 #include "assets/Diagrams.h"
 #include "assets/Instructions.h"
+#include "desktop/Platform.h"
 #include "window/PictureSlot.h"
 #include "window/TwipsLabel.h"
 
 #include <QApplication>
 #include <QLayout>
 #include <QResizeEvent>
+#include <QWindow>
 
 namespace {
 
@@ -49,6 +51,10 @@ Form1::Form1(const ScreenMetrics &metrics) : m_metrics(metrics)
     createLabels();
     stackControls();
     setClientSize(m_clientWidth, m_clientHeight);
+    // With one monitor there is nothing to choose.
+    m_awaitingManagersMonitor = QGuiApplication::platformName() == QLatin1String("xcb")
+        && QGuiApplication::screens().size() > 1
+        && pointerHiddenFromX(QProcessEnvironment::systemEnvironment());
 }
 
 Form1::~Form1()
@@ -116,6 +122,8 @@ void Form1::setClientSize(float widthTwips, float heightTwips)
 
 void Form1::centreOnScreen()
 {
+    if (m_awaitingManagersMonitor)
+        return; // centred once the manager has put it on a monitor: see eventFilter()
     const QMarginsF frame = m_x11.frameExtents();
     const QSizeF inner = size().expandedTo(sizeHint());
     const float outerWidth =
@@ -149,7 +157,26 @@ void Form1::showEvent(QShowEvent *event)
     m_started = true;
     centreOnScreen();
     Form_Activate();
+    if (m_awaitingManagersMonitor)
+        windowHandle()->installEventFilter(this);
     m_x11.mapWithFrameCentred();
+}
+
+// Where the window manager chooses the monitor, the window is centred on the
+// one it was put on as soon as it is on the screen, before it is first drawn.
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && m_awaitingManagersMonitor
+        && windowHandle()->isExposed()) {
+        m_awaitingManagersMonitor = false;
+        watched->removeEventFilter(this);
+        const ScreenMetrics monitor = ScreenMetrics::of(screen());
+        m_metrics.widthTwips = monitor.widthTwips;
+        m_metrics.heightTwips = monitor.heightTwips;
+        m_metrics.origin = monitor.origin;
+        centreOnScreen();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // The layout has one size. A maximize or full-screen request from outside,

@@ -108,6 +108,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -121,6 +122,9 @@ private:
     float m_clientWidth = 6096;
     float m_clientHeight = 5676;
     bool m_started = false;
+    // Set where the window manager must choose among several monitors (see
+    // Platform.h): the window asks for no place until it is on the screen.
+    bool m_awaitingManagersMonitor = false;
     Bell m_bell;
     Module1 m_module{*this};
     X11Window m_x11{*this};

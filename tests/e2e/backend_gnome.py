@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import time
 
-from backend import Shot
+from backend import PLAYERS_MONITOR, PRIMARY_MONITOR, Shot, desktop_size, middle
 from backend_x import WindowManagerBackend
 from common import WAIT, Failure, poll_until
 
@@ -92,15 +92,24 @@ class GnomeBackend(WindowManagerBackend):
     Window facts (window(), frame(), mapped_placements(), compositor_window())
     are what gnome-shell reports; the X calls of WindowManagerBackend reach
     the game's window on XWayland, and beeps() counts the X bell's rings
-    there. mutter sounds the bell itself: that is the desktop's alert."""
+    there. mutter sounds the bell itself: that is the desktop's alert.
+
+    With two monitors, gnome-shell has a virtual monitor for each, laid
+    out and the primary chosen through mutter's display configuration, and
+    the pointer is moved to the player's before the game starts."""
 
     manager = "mutter"
-    screen = (1280, 1024)
 
     def __init__(self, *args):
         super().__init__(*args)
         self.shell_home = None
         self.bus = None
+        self.monitors = ([PRIMARY_MONITOR, PLAYERS_MONITOR] if self.config.monitors == 2
+                         else [(0, 0, 1280, 1024)])
+        self.screen = desktop_size(self.monitors)
+
+    def monitor(self):
+        return self.monitors[-1]
 
     def start(self):
         if self.config.output_scale != 1 or self.config.dpi != 96 or not self.config.scaling:
@@ -117,7 +126,11 @@ class GnomeBackend(WindowManagerBackend):
                     "XDG_RUNTIME_DIR": self.runtime, "DISPLAY": state["display"],
                     "XAUTHORITY": state["xauthority"]}
         self.request("own", "org.gnome.Screenshot")
+        if len(self.monitors) > 1:
+            self.lay_out_monitors()
         self.start_remote_input()
+        if len(self.monitors) > 1:
+            self.move(*middle(self.monitor()))
         self.bell_counter = None
         if "xbell_counter" in self.tools:
             self.start_bell_counter()
@@ -187,9 +200,11 @@ class GnomeBackend(WindowManagerBackend):
         env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
                    XDG_DATA_DIRS=data + ":/usr/local/share:/usr/share",
                    GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
-        self.shell = self.spawn_as_nobody(["gnome-shell", "--headless", "--wayland",
-                                           "--virtual-monitor", "%dx%d" % self.screen,
-                                           "--mode=peg"], "gnome-shell.log", env)
+        monitors = []
+        for x, y, width, height in self.monitors:
+            monitors += ["--virtual-monitor", "%dx%d" % (width, height)]
+        self.shell = self.spawn_as_nobody(["gnome-shell", "--headless", "--wayland"] + monitors
+                                          + ["--mode=peg"], "gnome-shell.log", env)
         self.wait_for_file("gnome-shell's Wayland socket", "wayland-0")
 
     def install_probe(self, data):
@@ -297,6 +312,33 @@ class GnomeBackend(WindowManagerBackend):
     def close_window(self):
         self.probe("Delete", TITLE)
 
+    def lay_out_monitors(self):
+        """Puts each virtual monitor where self.monitors says, the first the
+        primary, as GNOME's Settings does (ApplyMonitorsConfig, temporarily)."""
+        config = "org.gnome.Mutter.DisplayConfig"
+
+        def state():
+            return self.call(config, "/org/gnome/Mutter/DisplayConfig", config, "GetCurrentState")
+        serial, monitors, logical, _ = state()
+        # Each monitor's connector and the id of its current mode, by size.
+        by_size = {}
+        for (connector, _, _, _), modes, _ in monitors:
+            for mode in modes:
+                if mode[6].get("is-current"):
+                    by_size[(mode[1], mode[2])] = (connector, mode[0])
+        layout = []
+        for number, (x, y, width, height) in enumerate(self.monitors):
+            connector, mode = by_size[(width, height)]
+            layout.append([x, y, 1.0, 0, number == 0, [[connector, mode, {}]]])
+        self.call(config, "/org/gnome/Mutter/DisplayConfig", config, "ApplyMonitorsConfig",
+                  "(uua(iiduba(ssa{sv}))a{sv})", serial, 1, layout, {})
+        wanted = sorted((x, y, number == 0) for number, (x, y, _, _) in enumerate(self.monitors))
+
+        def laid_out():
+            _, _, logical, _ = state()
+            return sorted((m[0], m[1], m[4]) for m in logical) == wanted
+        poll_until("gnome-shell's monitors laid out as %s" % self.monitors, laid_out)
+
     # -- input, through a remote-desktop session
 
     def start_remote_input(self):
@@ -309,8 +351,13 @@ class GnomeBackend(WindowManagerBackend):
                                "(ss)", desktop + ".Session", "SessionId")[0]
         cast_session = self.call(cast, "/org/gnome/Mutter/ScreenCast", cast, "CreateSession",
                                  "(a{sv})", {"remote-desktop-session-id": ["s", session_id]})[0]
-        self.stream = self.call(cast, cast_session, cast + ".Session", "RecordMonitor",
-                                "(sa{sv})", "", {})[0]
+        if len(self.monitors) > 1:
+            # Absolute motion is given in the stream's pixels: a stream of the whole desktop.
+            self.stream = self.call(cast, cast_session, cast + ".Session", "RecordArea",
+                                    "(iiiia{sv})", 0, 0, *self.screen, {})[0]
+        else:
+            self.stream = self.call(cast, cast_session, cast + ".Session", "RecordMonitor",
+                                    "(sa{sv})", "", {})[0]
         self.remote("Start")
         self.held = set()
         self.pressed_at = 0.0

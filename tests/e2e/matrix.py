@@ -131,6 +131,9 @@ BACKENDS = {
         Runs(["placement", "desktop", "fixedsize"], ["96dpi"]),
         Runs(["close"], ["96dpi"]),
         Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
+        # On the pointer's monitor beside a larger primary: mutter chooses it,
+        # the game then centres itself there (so no placement: it moves once).
+        Runs(["startup"], ["2monitors"]),
     ]),
 }
 
