@@ -137,6 +137,7 @@ void Form1::centreOnScreen()
     const QPoint inside(qRound(left / m_metrics.twipsPerPixelX + frame.left()),
                         qRound(top / m_metrics.twipsPerPixelY + frame.top()));
     setGeometry(QRect(m_metrics.origin + inside, size()));
+    m_frameCentredWith = frame;
 }
 
 void Form1::Beep()
@@ -157,24 +158,31 @@ void Form1::showEvent(QShowEvent *event)
     m_started = true;
     centreOnScreen();
     Form_Activate();
-    if (m_awaitingManagersMonitor)
-        windowHandle()->installEventFilter(this);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        windowHandle()->installEventFilter(this); // to look again once it is on the screen
     m_x11.mapWithFrameCentred();
 }
 
-// Where the window manager chooses the monitor, the window is centred on the
-// one it was put on as soon as it is on the screen, before it is first drawn.
+// Once the window is on the screen, under X. Where the window manager chose
+// the monitor, the window centres itself on it. Where the manager drew another
+// frame than it told in advance (mutter 43 at scale 2 tells a title bar 14 px
+// too tall), it centres itself again with the frame drawn. Either way it moves
+// once, as it opens.
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && m_awaitingManagersMonitor
+    if (watched == windowHandle() && event->type() == QEvent::Expose
         && windowHandle()->isExposed()) {
-        m_awaitingManagersMonitor = false;
         watched->removeEventFilter(this);
-        const ScreenMetrics monitor = ScreenMetrics::of(screen());
-        m_metrics.widthTwips = monitor.widthTwips;
-        m_metrics.heightTwips = monitor.heightTwips;
-        m_metrics.origin = monitor.origin;
-        centreOnScreen();
+        if (m_awaitingManagersMonitor) {
+            m_awaitingManagersMonitor = false;
+            const ScreenMetrics monitor = ScreenMetrics::of(screen());
+            m_metrics.widthTwips = monitor.widthTwips;
+            m_metrics.heightTwips = monitor.heightTwips;
+            m_metrics.origin = monitor.origin;
+            centreOnScreen();
+        } else if (!m_frameCentredWith.isNull() && m_x11.frameExtents() != m_frameCentredWith) {
+            centreOnScreen();
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -125,6 +125,8 @@ private:
     // Set where the window manager must choose among several monitors (see
     // Platform.h): the window asks for no place until it is on the screen.
     bool m_awaitingManagersMonitor = false;
+    // The frame the window was last centred with, as the manager told it.
+    QMarginsF m_frameCentredWith;
     Bell m_bell;
     Module1 m_module{*this};
     X11Window m_x11{*this};

@@ -51,6 +51,21 @@ PROBE_MODULE = {
                "        this._probe = null;\n    }\n}\n"),
 }
 
+# mutter's configuration of the one virtual monitor (Meta-0) at a scale.
+MONITORS_XML = """<monitors version="2">
+  <configuration>
+    <logicalmonitor>
+      <x>0</x><y>0</y><scale>%g</scale><primary>yes</primary>
+      <monitor>
+        <monitorspec><connector>Meta-0</connector><vendor>MetaVendor</vendor>
+          <product>MetaVirtualMonitor</product><serial>0x00</serial></monitorspec>
+        <mode><width>%d</width><height>%d</height><rate>60.000</rate></mode>
+      </monitor>
+    </logicalmonitor>
+  </configuration>
+</monitors>
+"""
+
 # Linux input event codes of the mouse buttons 1, 2 and 3 (left, middle, right).
 # How long a button stays down at the least (see release()).
 CLICK_HOLD = 0.1
@@ -96,7 +111,10 @@ class GnomeBackend(WindowManagerBackend):
 
     With two monitors, gnome-shell has a virtual monitor for each, laid
     out and the primary chosen through mutter's display configuration, and
-    the pointer is moved to the player's before the game starts."""
+    the pointer is moved to the player's before the game starts. At output
+    scale 2, the monitor has twice the pixels and starts at that scale
+    (mutter's monitors.xml), and GNOME's settings daemon tells X clients 192
+    DPI, as in a session on a HiDPI screen; screen pixels are physical ones."""
 
     manager = "mutter"
 
@@ -104,16 +122,20 @@ class GnomeBackend(WindowManagerBackend):
         super().__init__(*args)
         self.shell_home = None
         self.bus = None
+        # Physical pixels: at a whole scale GNOME lays its monitors out so.
+        size = int(1280 * self.config.output_scale), int(1024 * self.config.output_scale)
         self.monitors = ([PRIMARY_MONITOR, PLAYERS_MONITOR] if self.config.monitors == 2
-                         else [(0, 0, 1280, 1024)])
+                         else [(0, 0) + size])
         self.screen = desktop_size(self.monitors)
 
     def monitor(self):
         return self.monitors[-1]
 
     def start(self):
-        if self.config.output_scale != 1 or self.config.dpi != 96 or not self.config.scaling:
-            raise Failure("gnome-shell shows the game at 96 DPI with Qt's scaling")
+        if (self.config.dpi != 96 * self.config.output_scale or not self.config.scaling
+                or self.config.output_scale not in (1, 2)):
+            raise Failure("gnome-shell shows the game at scale 1 or 2, at 96 DPI a scale "
+                          "step, with Qt's scaling")
         self.start_shell()
         # Debian's own Python: python3-gi is built for it alone.
         self.bus = self.spawn(["/usr/bin/python3", os.path.join(HERE, "gnome_bus.py"),
@@ -128,6 +150,8 @@ class GnomeBackend(WindowManagerBackend):
         self.request("own", "org.gnome.Screenshot")
         if len(self.monitors) > 1:
             self.lay_out_monitors()
+        if self.config.output_scale != 1:
+            self.start_xsettings()
         self.start_remote_input()
         if len(self.monitors) > 1:
             self.move(*middle(self.monitor()))
@@ -173,6 +197,8 @@ class GnomeBackend(WindowManagerBackend):
         for folder in ("home", "run"):
             os.mkdir(os.path.join(self.shell_home, folder), 0o700)
             os.chown(os.path.join(self.shell_home, folder), nobody.pw_uid, nobody.pw_gid)
+        if self.config.output_scale != 1:
+            self.write_monitors_config(nobody)
         # XWayland, run by gnome-shell as nobody, puts its socket there; where
         # the system has not made that folder at boot (a chroot), only root can.
         if not os.path.isdir("/tmp/.X11-unix"):
@@ -206,6 +232,17 @@ class GnomeBackend(WindowManagerBackend):
         self.shell = self.spawn_as_nobody(["gnome-shell", "--headless", "--wayland"] + monitors
                                           + ["--mode=peg"], "gnome-shell.log", env)
         self.wait_for_file("gnome-shell's Wayland socket", "wayland-0")
+
+    def write_monitors_config(self, owner):
+        """The monitor's scale in mutter's monitor configuration, which it reads
+        at its start, as a session on a HiDPI screen starts at its scale."""
+        config = os.path.join(self.shell_home, "home", ".config")
+        os.mkdir(config, 0o700)
+        x, y, width, height = self.monitors[0]
+        with open(os.path.join(config, "monitors.xml"), "w") as f:
+            f.write(MONITORS_XML % (self.config.output_scale, width, height))
+        for path in (config, os.path.join(config, "monitors.xml")):
+            os.chown(path, owner.pw_uid, owner.pw_gid)
 
     def install_probe(self, data):
         """The probe as a system extension, and a session mode that enables it."""
@@ -338,6 +375,19 @@ class GnomeBackend(WindowManagerBackend):
             _, _, logical, _ = state()
             return sorted((m[0], m[1], m[4]) for m in logical) == wanted
         poll_until("gnome-shell's monitors laid out as %s" % self.monitors, laid_out)
+
+    def start_xsettings(self):
+        """GNOME's settings daemon for X clients, which tells them the
+        desktop's scale as a DPI (Xft.dpi 192 at scale 2), as in a real session."""
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+               "HOME": os.path.join(self.shell_home, "home"), "XDG_RUNTIME_DIR": self.path(""),
+               "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + self.path("bus"),
+               "GSETTINGS_BACKEND": "memory", "DISPLAY": self.env["DISPLAY"],
+               "XAUTHORITY": self.env["XAUTHORITY"]}
+        self.spawn_as_nobody(["/usr/libexec/gsd-xsettings"], "gsd-xsettings.log", env)
+        dpi = "Xft.dpi:\t%d" % self.config.dpi
+        poll_until("gsd-xsettings to give X clients %s" % dpi.replace("\t", " "),
+                   lambda: dpi in self.x("xrdb", "-query", check=False))
 
     # -- input, through a remote-desktop session
 

@@ -39,6 +39,8 @@ CONFIGS = {
     "192dpi-scaled": Config(192, True, 2.0),
     "scale2": Config(96, True, 1.0, 2),
     "2monitors": Config(96, True, 1.0, monitors=2),
+    # A desktop at scale 2 that tells X clients 192 DPI, as GNOME's does.
+    "192dpi-scale2": Config(192, True, 2.0, 2),
 }
 
 SOUND_SERVERS = {
@@ -134,6 +136,10 @@ BACKENDS = {
         # On the pointer's monitor beside a larger primary: mutter chooses it,
         # the game then centres itself there (so no placement: it moves once).
         Runs(["startup"], ["2monitors"]),
+        # At scale 2, X clients told 192 DPI by GNOME's settings daemon: centred
+        # with the frame mutter draws (mutter 43 tells one too tall in advance,
+        # and the game centres itself again once shown), drawn at that scale.
+        Runs(["startup", "crisp"], ["192dpi-scale2"]),
     ]),
 }
 
