@@ -17,18 +17,18 @@ from common import WAIT, Failure, base_env, poll_until
 
 class HeadlessSway:
     """A headless sway with the outputs given, each (x, y, width, height) in
-    logical pixels, all at one output scale; named HEADLESS-1, HEADLESS-2...
-    in that order. Its processes are the owner's (a common.Processes), its
+    logical pixels, at the output scales given (1 for each by default); named
+    HEADLESS-1, HEADLESS-2... in that order. Its processes are the owner's (a common.Processes), its
     folder removed by close().
 
     sway refuses to run as root, so it runs as nobody with a runtime folder
     of its own; its clients reach it by the socket's absolute path (socket),
     and find a pointer that draws nothing in the cursor theme at cursors."""
 
-    def __init__(self, owner, outputs, scale=1):
+    def __init__(self, owner, outputs, scales=None):
         self.owner = owner
         self.outputs = outputs
-        self.scale = scale
+        self.scales = scales or [1] * len(outputs)
         self.runtime = None
 
     def start(self):
@@ -47,9 +47,10 @@ class HeadlessSway:
             # No title bar: sway adds it a moment after the window shows, moving the window.
             f.write("xwayland disable\n"
                     "default_floating_border none\n")
-            for number, (x, y, width, height) in enumerate(self.outputs, 1):
+            for number, ((x, y, width, height), scale) in enumerate(zip(self.outputs,
+                                                                         self.scales), 1):
                 f.write("output HEADLESS-%d resolution %dx%d position %d %d scale %d\n"
-                        % (number, width * self.scale, height * self.scale, x, y, self.scale))
+                        % (number, width * scale, height * scale, x, y, scale))
         os.chmod(config, 0o644)
         env = base_env(self.runtime, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
                        WLR_HEADLESS_OUTPUTS=str(len(self.outputs)), WLR_RENDERER="pixman",
@@ -65,14 +66,13 @@ class HeadlessSway:
             ipc = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
             return wayland and ipc and (wayland[0], ipc[0])
         self.socket, self.ipc = poll_until("sway's sockets", sockets)
-        expected = sorted((x, y, width, height) for x, y, width, height in self.outputs)
+        expected = sorted(zip(self.outputs, self.scales))
 
         def laid_out():
             outputs = self.swaymsg("get_outputs") or []
-            return (all(output["scale"] == self.scale for output in outputs)
-                    and sorted(tuple(output["rect"][k] for k in ("x", "y", "width", "height"))
-                               for output in outputs) == expected)
-        poll_until("sway's outputs at %s, scale %d" % (expected, self.scale), laid_out)
+            return sorted((tuple(output["rect"][k] for k in ("x", "y", "width", "height")),
+                           output["scale"]) for output in outputs) == expected
+        poll_until("sway's outputs at %s" % expected, laid_out)
 
     def blank_cursor_theme(self):
         """A cursor theme whose pointer is one transparent pixel; its folder."""
@@ -95,6 +95,13 @@ class HeadlessSway:
         answer = subprocess.run(["swaymsg", "--raw", "--type", kind], env={"SWAYSOCK": self.ipc},
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         return json.loads(answer.stdout) if answer.returncode == 0 else None
+
+    def command(self, command):
+        """Runs a sway command; Failure if sway refuses it."""
+        answer = subprocess.run(["swaymsg", command], env={"SWAYSOCK": self.ipc},
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if answer.returncode != 0:
+            raise Failure("sway refused %r: %s" % (command, answer.stdout.decode().strip()))
 
     def close(self):
         if self.runtime:
@@ -123,11 +130,14 @@ class SwayBackend(Backend):
             raise Failure("sway shows the game at 96 DPI with Qt's scaling, at an output scale")
         self.scale = self.config.output_scale
         if self.config.monitors == 2:
+            # The output scale is the primary's; the player's is at scale 1.
             self.outputs = [PRIMARY_MONITOR, PLAYERS_MONITOR]
+            scales = [self.scale, 1]
         else:
             self.outputs = [(0, 0, self.OUTPUT[0] // self.scale, self.OUTPUT[1] // self.scale)]
+            scales = [self.scale]
         self.screen = desktop_size(self.outputs)
-        self.sway = HeadlessSway(self, self.outputs, self.scale)
+        self.sway = HeadlessSway(self, self.outputs, scales)
 
     def monitor(self):
         return self.outputs[-1]
@@ -185,6 +195,13 @@ class SwayBackend(Backend):
 
     def frame(self):
         return self.window()  # sway draws no frame here: see the config
+
+    def move_to_primary(self):
+        """Moves the game's window to the primary monitor, as the player does
+        with sway's keys, and waits until sway shows it there."""
+        self.sway.command('[app_id="%s"] move container to output HEADLESS-1' % self.APP_ID)
+        x, y, width, height = PRIMARY_MONITOR
+        poll_until("the window on the primary monitor", lambda: x <= self.window()[0] < x + width)
 
     def pointer_answer(self, expected, what):
         ready, _, _ = select.select([self.pointer.stdout], [], [], WAIT)

@@ -39,6 +39,8 @@ CONFIGS = {
     "192dpi-scaled": Config(192, True, 2.0),
     "scale2": Config(96, True, 1.0, 2),
     "2monitors": Config(96, True, 1.0, monitors=2),
+    # The same, the primary at output scale 2.
+    "2monitors-scale2": Config(96, True, 1.0, 2, monitors=2),
     # A desktop at scale 2 that tells X clients 192 DPI, as GNOME's does.
     "192dpi-scale2": Config(192, True, 2.0, 2),
 }
@@ -102,6 +104,7 @@ BACKENDS = {
         Runs(GAME, ["96dpi", "scale2"]),
         Runs(["crisp"], ["scale2"]),  # pictures drawn at the output's scale
         Runs(["startup"], ["2monitors"]),  # on the focused output, off the first
+        Runs(["rescale"], ["2monitors-scale2"]),  # moved to an output of scale 2
         Runs(["beeps"], ["96dpi"], labels=["sound"]),
         Runs(["beeps"], ["96dpi"], sound="pipewire", labels=["sound"]),
         Runs(["nosound"], ["96dpi"], sound="nosound", labels=["sound"]),

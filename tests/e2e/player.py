@@ -557,6 +557,13 @@ class Player:
         """(x, y, width, height) of the monitor the player uses, in screen pixels."""
         return self.backend.monitor()
 
+    def move_to_primary(self):
+        """Moves the window to the primary monitor, as the player does with
+        the desktop's keys, and finds it there."""
+        self.backend.move_to_primary()
+        self.find_window()
+        self.move_pointer_away()
+
     def game_output(self):
         """What the game has written on its standard error so far."""
         return self.backend.log("game.log")

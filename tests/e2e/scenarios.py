@@ -182,6 +182,17 @@ def scenario_crisp(s):
     check_crisp("the instructions' text", shot, [s.at(31, 46) + s.at(470, 285)])
 
 
+def scenario_rescale(s):
+    """Moved from its monitor to one of twice the scale, the window keeps its
+    size in screen pixels and is drawn again at the new scale: crisp."""
+    s.wait_board(CLASSIC, "the classic board")
+    size = s.window()[2:]
+    s.move_to_primary()
+    expect(s.window()[2:] == size, "the window is %dx%d after the move, was %dx%d"
+           % (s.window()[2:] + size))
+    scenario_crisp(s)
+
+
 def check_crisp(what, shot, boxes):
     repeated = compared = 0
     for box in boxes:
@@ -238,6 +249,7 @@ SCENARIOS = {
     "solution": scenario_solution,
     "instructions": scenario_instructions,
     "crisp": scenario_crisp,
+    "rescale": scenario_rescale,
     "beeps": scenario_beeps,
     "nosound": scenario_nosound,
 }
