@@ -8,7 +8,7 @@ import subprocess
 
 from backend import PLAYERS_MONITOR, PRIMARY_MONITOR, Backend, Shot, desktop_size, middle
 from backend_sway import HeadlessSway
-from common import WAIT, Failure, base_env, poll_until
+from common import WAIT, Failure, Skip, base_env, poll_until
 
 
 class XvfbBackend(Backend):
@@ -63,6 +63,12 @@ class XvfbBackend(Backend):
         a headless sway with an output for each (Xvfb's RandR keeps no monitors)."""
         read_end, write_end = os.pipe()
         if self.config.monitors == 2:
+            version = re.search(r"Xwayland Version (\d+)", subprocess.run(
+                ["Xwayland", "-version"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                check=False).stdout.decode())
+            if not version or int(version.group(1)) >= 24:
+                raise Skip("Xwayland 24 (Debian 13) run rootful shows no RandR output for "
+                           "each output of its compositor, as Xwayland 22 does")
             sway = HeadlessSway(self, [PRIMARY_MONITOR, PLAYERS_MONITOR])
             self.sway = sway
             sway.start()

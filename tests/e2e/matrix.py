@@ -20,7 +20,7 @@ import scenarios
 import scenarios_desktop
 import scenarios_sound
 import scenarios_x
-from backend_gnome import GnomeBackend
+from backend_gnome import GnomeBackend, shell_version
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
 from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
@@ -70,6 +70,14 @@ Runs = collections.namedtuple("Runs", "scenarios configs sound labels tools skip
 # the machine to itself.
 Backend = collections.namedtuple("Backend", "cls labels tools sound runs timeout serial",
                                  defaults=[300, False])
+
+def scaled_gnome_untried():
+    """Why GNOME's runs at a scale are left out here, or None."""
+    if shell_version() >= 44:
+        return ("tried on GNOME 43 alone: in the one Debian 13 check so far, GNOME 48's "
+                "remote-desktop pointer never reached 1,1 at scale 2")
+    return None
+
 
 GAME = ["startup", "freeplay", "boards", "solution", "instructions"]
 X_CONFIGS = ["96dpi", "120dpi-scaled", "120dpi-unscaled", "192dpi-scaled"]
@@ -142,7 +150,7 @@ BACKENDS = {
         # At scale 2, X clients told 192 DPI by GNOME's settings daemon: centred
         # with the frame mutter draws (mutter 43 tells one too tall in advance,
         # and the game centres itself again once shown), drawn at that scale.
-        Runs(["startup", "crisp"], ["192dpi-scale2"]),
+        Runs(["startup", "crisp"], ["192dpi-scale2"], skip=scaled_gnome_untried),
     ]),
 }
 
