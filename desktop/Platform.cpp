@@ -1,5 +1,7 @@
 #include "desktop/Platform.h"
 
+#include "desktop/GnomeScale.h"
+
 #include <QString>
 
 namespace {
@@ -33,7 +35,8 @@ bool isGnomeOnWayland(const QProcessEnvironment &environment)
 
 } // namespace
 
-QByteArray preferredPlatform(const QProcessEnvironment &environment)
+QByteArray preferredPlatform(const QProcessEnvironment &environment,
+                             const std::function<bool()> &fractionalScale)
 {
     // Qt itself takes an empty QT_QPA_PLATFORM for none.
     if (!environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
@@ -42,6 +45,8 @@ QByteArray preferredPlatform(const QProcessEnvironment &environment)
         return {};
     // No DISPLAY: the session runs without XWayland.
     if (environment.value(QStringLiteral("DISPLAY")).isEmpty())
+        return {};
+    if (fractionalScale())
         return {};
     return QByteArrayLiteral("xcb;wayland");
 }
@@ -53,7 +58,11 @@ bool pointerHiddenFromX(const QProcessEnvironment &environment)
 
 void preferPlatform()
 {
-    const QByteArray platform = preferredPlatform(QProcessEnvironment::systemEnvironment());
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QByteArray bus =
+        environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).toLocal8Bit();
+    const QByteArray platform = preferredPlatform(
+        environment, [&bus] { return gnomeScaleIsFractional(bus.constData()); });
     if (!platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform);
 }

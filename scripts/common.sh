@@ -34,7 +34,7 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config libxcb1-dev
-                libxcb-xkb-dev libcanberra-dev libfontconfig-dev
+                libxcb-xkb-dev libcanberra-dev libfontconfig-dev libglib2.0-dev
                 fonts-liberation fonts-crosextra-carlito)
 # What the game loads at run time: the X and Wayland platforms, and the sound server's back
 # end and the sound theme for the beep played through the sound server.

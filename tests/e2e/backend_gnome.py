@@ -51,9 +51,11 @@ PROBE_MODULE = {
                "        this._probe = null;\n    }\n}\n"),
 }
 
-# mutter's configuration of the one virtual monitor (Meta-0) at a scale.
+# mutter's configuration of the one virtual monitor (Meta-0) at a scale; a
+# fractional one needs the logical layout mode.
 MONITORS_XML = """<monitors version="2">
   <configuration>
+    <layoutmode>%s</layoutmode>
     <logicalmonitor>
       <x>0</x><y>0</y><scale>%g</scale><primary>yes</primary>
       <monitor>
@@ -122,8 +124,12 @@ class GnomeBackend(WindowManagerBackend):
         super().__init__(*args)
         self.shell_home = None
         self.bus = None
-        # Physical pixels: at a whole scale GNOME lays its monitors out so.
-        size = int(1280 * self.config.output_scale), int(1024 * self.config.output_scale)
+        # At a whole scale GNOME lays its monitors out in physical pixels, at a
+        # fractional one (an experimental feature of mutter's) in logical ones.
+        self.fractional = self.config.output_scale != int(self.config.output_scale)
+        size = (1280, 1024) if self.fractional else (int(1280 * self.config.output_scale),
+                                                     int(1024 * self.config.output_scale))
+        self.scale = self.config.output_scale if self.fractional else 1
         self.monitors = ([PRIMARY_MONITOR, PLAYERS_MONITOR] if self.config.monitors == 2
                          else [(0, 0) + size])
         self.screen = desktop_size(self.monitors)
@@ -132,10 +138,12 @@ class GnomeBackend(WindowManagerBackend):
         return self.monitors[-1]
 
     def start(self):
-        if (self.config.dpi != 96 * self.config.output_scale or not self.config.scaling
-                or self.config.output_scale not in (1, 2)):
-            raise Failure("gnome-shell shows the game at scale 1 or 2, at 96 DPI a scale "
-                          "step, with Qt's scaling")
+        # X clients are told a DPI of the scale where it is whole (192 at 2).
+        dpi = 96 if self.fractional else 96 * self.config.output_scale
+        if (self.config.dpi != dpi or not self.config.scaling
+                or self.config.output_scale not in (1, 1.5, 2)):
+            raise Failure("gnome-shell shows the game at scale 1, 1.5 or 2, with Qt's scaling, "
+                          "X clients told 96 DPI a whole scale step")
         self.start_shell()
         # Debian's own Python: python3-gi is built for it alone.
         self.bus = self.spawn(["/usr/bin/python3", os.path.join(HERE, "gnome_bus.py"),
@@ -150,7 +158,7 @@ class GnomeBackend(WindowManagerBackend):
         self.request("own", "org.gnome.Screenshot")
         if len(self.monitors) > 1:
             self.lay_out_monitors()
-        if self.config.output_scale != 1:
+        if self.config.output_scale in (2,):
             self.start_xsettings()
         self.start_remote_input()
         if len(self.monitors) > 1:
@@ -163,13 +171,21 @@ class GnomeBackend(WindowManagerBackend):
     def restart(self):
         # What GNOME's Wayland session puts in the environment of what it
         # starts; the Wayland socket by its path, as the game runs as another user.
-        self.start_game(dict(self.env, XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
-                             WAYLAND_DISPLAY=self.path("wayland-0")))
+        env = dict(self.env, XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
+                   WAYLAND_DISPLAY=self.path("wayland-0"))
+        if self.fractional:
+            # The session bus, on which the game asks mutter for its scales.
+            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + self.path("bus")
+        self.start_game(env)
         shown = poll_until("gnome-shell to show a window named %r" % TITLE, self.shown_window,
                            interval=0.1)
-        if not shown["x11"]:
-            raise Failure("the game runs natively on Wayland, not on XWayland")
-        self.window_id = self.find_window()
+        # At a fractional scale mutter would draw an X window larger, blurred.
+        if shown["x11"] == self.fractional:
+            raise Failure("the game runs %s" % ("on XWayland, not natively on Wayland"
+                                                if self.fractional else
+                                                "natively on Wayland, not on XWayland"))
+        if not self.fractional:
+            self.window_id = self.find_window()
 
     def find_window(self):
         # By its class, not its title: mutter 44 and later draw the frames of X
@@ -222,26 +238,41 @@ class GnomeBackend(WindowManagerBackend):
                    DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + self.path("system_bus"))
         self.spawn_as_nobody(["pipewire"], "pipewire.log", env)
         self.wait_for_file("PipeWire", "pipewire-0")
-        # As GDM starts a GNOME session on Wayland, with settings kept in memory only.
+        # As GDM starts a GNOME session on Wayland, with settings kept in memory
+        # only; at a fractional scale in a file, which turns on mutter's feature.
         env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
                    XDG_DATA_DIRS=data + ":/usr/local/share:/usr/share",
-                   GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
+                   GSETTINGS_BACKEND="keyfile" if self.fractional else "memory", NO_AT_BRIDGE="1")
         monitors = []
-        for x, y, width, height in self.monitors:
+        for x, y, width, height in self.physical_monitors():
             monitors += ["--virtual-monitor", "%dx%d" % (width, height)]
         self.shell = self.spawn_as_nobody(["gnome-shell", "--headless", "--wayland"] + monitors
                                           + ["--mode=peg"], "gnome-shell.log", env)
         self.wait_for_file("gnome-shell's Wayland socket", "wayland-0")
+
+    def physical_monitors(self):
+        """self.monitors in physical pixels, as the virtual monitors' modes are."""
+        scale = self.config.output_scale if self.fractional else 1
+        return [tuple(int(v * scale) for v in monitor) for monitor in self.monitors]
 
     def write_monitors_config(self, owner):
         """The monitor's scale in mutter's monitor configuration, which it reads
         at its start, as a session on a HiDPI screen starts at its scale."""
         config = os.path.join(self.shell_home, "home", ".config")
         os.mkdir(config, 0o700)
-        x, y, width, height = self.monitors[0]
+        x, y, width, height = self.physical_monitors()[0]
         with open(os.path.join(config, "monitors.xml"), "w") as f:
-            f.write(MONITORS_XML % (self.config.output_scale, width, height))
-        for path in (config, os.path.join(config, "monitors.xml")):
+            f.write(MONITORS_XML % ("logical" if self.fractional else "physical",
+                                    self.config.output_scale, width, height))
+        paths = [config, os.path.join(config, "monitors.xml")]
+        if self.fractional:
+            settings = os.path.join(config, "glib-2.0", "settings")
+            os.makedirs(settings)
+            with open(os.path.join(settings, "keyfile"), "w") as f:
+                f.write("[org/gnome/mutter]\n"
+                        "experimental-features=['scale-monitor-framebuffer']\n")
+            paths += [os.path.dirname(settings), settings, os.path.join(settings, "keyfile")]
+        for path in paths:
             os.chown(path, owner.pw_uid, owner.pw_gid)
 
     def install_probe(self, data):
@@ -423,7 +454,9 @@ class GnomeBackend(WindowManagerBackend):
 
     def move(self, x, y):
         x, y = int(round(x)), int(round(y))  # the shell tells whole pixels
-        self.remote("NotifyPointerMotionAbsolute", "(sdd)", self.stream, x, y)
+        # A monitor's stream has its physical pixels.
+        self.remote("NotifyPointerMotionAbsolute", "(sdd)", self.stream, x * self.scale,
+                    y * self.scale)
         self.pointer_reaches("at %d,%d" % (x, y), lambda p: (p[0], p[1]) == (x, y))
 
     def button(self, button, pressed):
@@ -501,7 +534,7 @@ class GnomeBackend(WindowManagerBackend):
         ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
         os.unlink(path)
-        return Shot(ppm)
+        return Shot(ppm, self.scale)
 
     def close(self):
         super().close()

@@ -43,6 +43,8 @@ CONFIGS = {
     "2monitors-scale2": Config(96, True, 1.0, 2, monitors=2),
     # A desktop at scale 2 that tells X clients 192 DPI, as GNOME's does.
     "192dpi-scale2": Config(192, True, 2.0, 2),
+    # A desktop at 150 %, of logical pixels; X clients are told 96 DPI.
+    "scale1.5": Config(96, True, 1.0, 1.5),
 }
 
 SOUND_SERVERS = {
@@ -151,6 +153,10 @@ BACKENDS = {
         # with the frame mutter draws (mutter 43 tells one too tall in advance,
         # and the game centres itself again once shown), drawn at that scale.
         Runs(["startup", "crisp"], ["192dpi-scale2"], skip=scaled_gnome_untried),
+        # At 150 %: natively on Wayland, drawn at the display's pixels (mutter
+        # would draw it larger on XWayland, blurred); GNOME 43 neither centres
+        # it nor lets the player tell its menu bar from Qt's title bar.
+        Runs(["crispboard"], ["scale1.5"], skip=scaled_gnome_untried),
     ]),
 }
 

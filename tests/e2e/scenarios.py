@@ -170,16 +170,22 @@ def scenario_crisp(s):
     """Pictures are drawn at the display's own pixel ratio: pegs, an empty
     hole and the instructions' text repeat hardly a pixel row or column, as a
     picture stretched from its designed size would."""
+    scenario_crispboard(s)
+    shot = s.open_instructions()
+    # The body text, lines 2 to 11.
+    check_crisp("the instructions' text", shot, [s.at(31, 46) + s.at(470, 285)])
+
+
+def scenario_crispboard(s):
+    """The board's pictures alone, as scenario_crisp judges them: for a
+    window under a title bar the game draws itself (natively on GNOME), which
+    the player cannot tell from its menu bar."""
     shot = s.wait_board(CLASSIC, "the classic board")
     # Squares inside the balls of a few pegs and inside the centre's hollow.
     centres = [s.hole_centre(hole) for hole in (0, 9, 16, 20, 32)]
     half = 12 * s.scale
     pieces = [(x - half, y - half, x + half, y + half) for x, y in centres]
     check_crisp("the pegs and the empty hole", shot, pieces)
-
-    shot = s.open_instructions()
-    # The body text, lines 2 to 11.
-    check_crisp("the instructions' text", shot, [s.at(31, 46) + s.at(470, 285)])
 
 
 def scenario_rescale(s):
@@ -249,6 +255,7 @@ SCENARIOS = {
     "solution": scenario_solution,
     "instructions": scenario_instructions,
     "crisp": scenario_crisp,
+    "crispboard": scenario_crispboard,
     "rescale": scenario_rescale,
     "beeps": scenario_beeps,
     "nosound": scenario_nosound,
