@@ -1,5 +1,6 @@
 #include "desktop/ScreenMetrics.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -14,5 +15,11 @@ ScreenMetrics ScreenMetrics::of(const QScreen *screen)
     metrics.twipsPerPixelY = float(1440.0 / screen->logicalDotsPerInchY());
     metrics.widthTwips = float(screen->geometry().width()) * metrics.twipsPerPixelX;
     metrics.heightTwips = float(screen->geometry().height()) * metrics.twipsPerPixelY;
+    metrics.origin = screen->geometry().topLeft();
     return metrics;
+}
+
+ScreenMetrics ScreenMetrics::ofPlayersScreen()
+{
+    return of(QGuiApplication::screenAt(QCursor::pos()));
 }

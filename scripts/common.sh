@@ -34,7 +34,7 @@ need_packages() {
 }
 
 BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config libxcb1-dev
-                libxcb-xkb-dev libcanberra-dev libfontconfig-dev
+                libxcb-xkb-dev libcanberra-dev libfontconfig-dev libglib2.0-dev
                 fonts-liberation fonts-crosextra-carlito)
 # What the game loads at run time: the X and Wayland platforms, and the sound server's back
 # end and the sound theme for the beep played through the sound server.
@@ -45,7 +45,8 @@ RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesk
 # headers of the virtual pointer; KDE's KWin on X and on Wayland with its Xwayland, its Breeze
 # title bars, the description of its fake input and Mesa's OpenGL in software (without OpenGL
 # KWin takes no screenshots); GNOME's shell with PipeWire (its remote input needs a
-# screen-cast stream) and Debian's Python bindings of GLib, which talk to its session bus;
+# screen-cast stream), its settings daemon (which tells X clients the desktop's scale) and
+# Debian's Python bindings of GLib, which talk to its session bus;
 # two sound servers (PulseAudio, and PipeWire with its session manager and PulseAudio
 # service) and the recorder; python3 for the end-to-end scenarios, valgrind, and
 # the packaging checks' validators, Debian's package checker and man.
@@ -54,7 +55,7 @@ TEST_PACKAGES=(python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-util
                sway grim libwayland-dev
                kwin-x11 kwin-wayland xwayland kwin-style-breeze plasma-wayland-protocols
                libegl-mesa0 libgl1-mesa-dri
-               gnome-shell pipewire python3-gi
+               gnome-shell gnome-settings-daemon pipewire python3-gi
                pulseaudio pulseaudio-utils pipewire-pulse wireplumber valgrind
                desktop-file-utils appstream librsvg2-bin dpkg-dev file lintian man-db)
 # KWin 6 (Debian 13 on) leaves its global shortcuts to kglobalacceld, which KWin 5's D-Bus starts.

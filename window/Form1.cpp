@@ -4,13 +4,14 @@
 #include "board/Grid.h"
 #include "assets/Diagrams.h"
 #include "assets/Instructions.h"
+#include "desktop/Platform.h"
 #include "window/PictureSlot.h"
 #include "window/TwipsLabel.h"
 
 #include <QApplication>
 #include <QLayout>
 #include <QResizeEvent>
-#include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -50,6 +51,10 @@ Form1::Form1(const ScreenMetrics &metrics) : m_metrics(metrics)
     createLabels();
     stackControls();
     setClientSize(m_clientWidth, m_clientHeight);
+    // With one monitor there is nothing to choose.
+    m_awaitingManagersMonitor = QGuiApplication::platformName() == QLatin1String("xcb")
+        && QGuiApplication::screens().size() > 1
+        && pointerHiddenFromX(QProcessEnvironment::systemEnvironment());
 }
 
 Form1::~Form1()
@@ -117,6 +122,8 @@ void Form1::setClientSize(float widthTwips, float heightTwips)
 
 void Form1::centreOnScreen()
 {
+    if (m_awaitingManagersMonitor)
+        return; // centred once the manager has put it on a monitor: see eventFilter()
     const QMarginsF frame = m_x11.frameExtents();
     const QSizeF inner = size().expandedTo(sizeHint());
     const float outerWidth =
@@ -125,13 +132,12 @@ void Form1::centreOnScreen()
         float(inner.height() + frame.top() + frame.bottom()) * m_metrics.twipsPerPixelY;
     const float top = (m_metrics.heightTwips - outerHeight) / 2;
     const float left = (m_metrics.widthTwips - outerWidth) / 2;
-    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QPoint origin = where ? where->geometry().topLeft() : QPoint();
     // Placed by the window itself: move() would place the frame Qt knows of, and
     // under X Qt learns of the frame only once the window is on the screen.
     const QPoint inside(qRound(left / m_metrics.twipsPerPixelX + frame.left()),
                         qRound(top / m_metrics.twipsPerPixelY + frame.top()));
-    setGeometry(QRect(origin + inside, size()));
+    setGeometry(QRect(m_metrics.origin + inside, size()));
+    m_frameCentredWith = frame;
 }
 
 void Form1::Beep()
@@ -152,7 +158,33 @@ void Form1::showEvent(QShowEvent *event)
     m_started = true;
     centreOnScreen();
     Form_Activate();
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        windowHandle()->installEventFilter(this); // to look again once it is on the screen
     m_x11.mapWithFrameCentred();
+}
+
+// Once the window is on the screen, under X. Where the window manager chose
+// the monitor, the window centres itself on it. Where the manager drew another
+// frame than it told in advance (mutter 43 at scale 2 tells a title bar 14 px
+// too tall), it centres itself again with the frame drawn. Either way it moves
+// once, as it opens.
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose
+        && windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        if (m_awaitingManagersMonitor) {
+            m_awaitingManagersMonitor = false;
+            const ScreenMetrics monitor = ScreenMetrics::of(screen());
+            m_metrics.widthTwips = monitor.widthTwips;
+            m_metrics.heightTwips = monitor.heightTwips;
+            m_metrics.origin = monitor.origin;
+            centreOnScreen();
+        } else if (!m_frameCentredWith.isNull() && m_x11.frameExtents() != m_frameCentredWith) {
+            centreOnScreen();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // The layout has one size. A maximize or full-screen request from outside,

@@ -49,8 +49,8 @@ class Form1 : public QMainWindow
     Q_OBJECT
 
 public:
-    // metrics describe the display; by default those of the primary screen.
-    explicit Form1(const ScreenMetrics &metrics = ScreenMetrics::of());
+    // metrics describe the display; by default those of the screen the player is using.
+    explicit Form1(const ScreenMetrics &metrics = ScreenMetrics::ofPlayersScreen());
     ~Form1() override;
 
     const ScreenMetrics &metrics() const { return m_metrics; }
@@ -78,8 +78,8 @@ public:
     float ClientWidth() const { return m_clientWidth; }
     float ClientHeight() const { return m_clientHeight; }
     void setClientSize(float widthTwips, float heightTwips);
-    // Centres the whole window, frame and menu bar included, on its screen;
-    // before the window is first shown, the frame is the one it will get.
+    // Centres the whole window, frame and menu bar included, on the screen of
+    // its metrics; before the window is first shown, the frame is the one it will get.
     void centreOnScreen();
 
     // The system beep; beeped() tells whoever listens that it sounded.
@@ -108,6 +108,7 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -121,6 +122,11 @@ private:
     float m_clientWidth = 6096;
     float m_clientHeight = 5676;
     bool m_started = false;
+    // Set where the window manager must choose among several monitors (see
+    // Platform.h): the window asks for no place until it is on the screen.
+    bool m_awaitingManagersMonitor = false;
+    // The frame the window was last centred with, as the manager told it.
+    QMarginsF m_frameCentredWith;
     Bell m_bell;
     Module1 m_module{*this};
     X11Window m_x11{*this};

@@ -31,7 +31,15 @@ The interface (class Backend; XvfbBackend in backend_x.py is a complete one):
     log(name)
         what a log file holds, "game.log" for the game's standard error.
     screen
-        (width, height) of the screen, in screen pixels.
+        (width, height) of the screen, in screen pixels: with several
+        monitors, of the desktop they make together.
+    monitor()
+        (x, y, width, height) of the monitor the player uses, where the
+        pointer was when the game started: the whole screen where there is
+        one monitor. Where the config has two (config.monitors), the back end
+        lays them out as PLAYERS_MONITOR and PRIMARY_MONITOR say, or as near
+        as its server can, and moves the pointer onto the player's before the
+        game starts.
     scale
         screenshot pixels per screen pixel: 1 on X; 2 where a compositor
         renders at an output scale of 2. Everything else in this interface is
@@ -77,6 +85,24 @@ import subprocess
 from common import Failure, Processes, die_with_parent, stop
 
 
+# Two monitors of different sizes side by side, in screen pixels (x, y,
+# width, height): the player's, where the pointer is when the game starts,
+# at the desktop's origin, and the primary one on its right, larger.
+PLAYERS_MONITOR = (0, 0, 1280, 1024)
+PRIMARY_MONITOR = (1280, 0, 1600, 1200)
+
+
+def desktop_size(monitors):
+    """(width, height) of the desktop that monitors, (x, y, width, height), make up."""
+    return (max(x + width for x, y, width, height in monitors),
+            max(y + height for x, y, width, height in monitors))
+
+
+def middle(rectangle):
+    x, y, width, height = rectangle
+    return x + width // 2, y + height // 2
+
+
 class Shot:
     """A screenshot: 8-bit RGB rows as one bytes object. Coordinates given to
     its methods are screen pixels; scale says how many screenshot pixels one
@@ -116,6 +142,9 @@ class Backend(Processes):
         self.tools = tools
         self.sound = sound
         self.game = None
+
+    def monitor(self):
+        return (0, 0) + tuple(self.screen)
 
     def tool(self, name):
         """The path of the helper program name; Failure if the run was not given it."""

@@ -11,7 +11,7 @@ import subprocess
 import tempfile
 import time
 
-from backend import Shot
+from backend import PLAYERS_MONITOR, PRIMARY_MONITOR, Shot, desktop_size, middle
 from backend_x import WindowManagerBackend
 from common import WAIT, Failure, poll_until
 
@@ -50,6 +50,23 @@ PROBE_MODULE = {
                "    }\n\n    disable() {\n        this._probe.disable();\n"
                "        this._probe = null;\n    }\n}\n"),
 }
+
+# mutter's configuration of the one virtual monitor (Meta-0) at a scale; a
+# fractional one needs the logical layout mode.
+MONITORS_XML = """<monitors version="2">
+  <configuration>
+    <layoutmode>%s</layoutmode>
+    <logicalmonitor>
+      <x>0</x><y>0</y><scale>%g</scale><primary>yes</primary>
+      <monitor>
+        <monitorspec><connector>Meta-0</connector><vendor>MetaVendor</vendor>
+          <product>MetaVirtualMonitor</product><serial>0x00</serial></monitorspec>
+        <mode><width>%d</width><height>%d</height><rate>60.000</rate></mode>
+      </monitor>
+    </logicalmonitor>
+  </configuration>
+</monitors>
+"""
 
 # Linux input event codes of the mouse buttons 1, 2 and 3 (left, middle, right).
 # How long a button stays down at the least (see release()).
@@ -93,19 +110,41 @@ class GnomeBackend(WindowManagerBackend):
     Window facts (window(), frame(), mapped_placements(), compositor_window())
     are what gnome-shell reports; the X calls of WindowManagerBackend reach
     the game's window on XWayland, and beeps() counts the X bell's rings
-    there. mutter sounds the bell itself: that is the desktop's alert."""
+    there. mutter sounds the bell itself: that is the desktop's alert.
+
+    With two monitors, gnome-shell has a virtual monitor for each, laid
+    out and the primary chosen through mutter's display configuration, and
+    the pointer is moved to the player's before the game starts. At output
+    scale 2, the monitor has twice the pixels and starts at that scale
+    (mutter's monitors.xml), and GNOME's settings daemon tells X clients 192
+    DPI, as in a session on a HiDPI screen; screen pixels are physical ones."""
 
     manager = "mutter"
-    screen = (1280, 1024)
 
     def __init__(self, *args):
         super().__init__(*args)
         self.shell_home = None
         self.bus = None
+        # At a whole scale GNOME lays its monitors out in physical pixels, at a
+        # fractional one (an experimental feature of mutter's) in logical ones.
+        self.fractional = self.config.output_scale != int(self.config.output_scale)
+        size = (1280, 1024) if self.fractional else (int(1280 * self.config.output_scale),
+                                                     int(1024 * self.config.output_scale))
+        self.scale = self.config.output_scale if self.fractional else 1
+        self.monitors = ([PRIMARY_MONITOR, PLAYERS_MONITOR] if self.config.monitors == 2
+                         else [(0, 0) + size])
+        self.screen = desktop_size(self.monitors)
+
+    def monitor(self):
+        return self.monitors[-1]
 
     def start(self):
-        if self.config.output_scale != 1 or self.config.dpi != 96 or not self.config.scaling:
-            raise Failure("gnome-shell shows the game at 96 DPI with Qt's scaling")
+        # X clients are told a DPI of the scale where it is whole (192 at 2).
+        dpi = 96 if self.fractional else 96 * self.config.output_scale
+        if (self.config.dpi != dpi or not self.config.scaling
+                or self.config.output_scale not in (1, 1.5, 2)):
+            raise Failure("gnome-shell shows the game at scale 1, 1.5 or 2, with Qt's scaling, "
+                          "X clients told 96 DPI a whole scale step")
         self.start_shell()
         # Debian's own Python: python3-gi is built for it alone.
         self.bus = self.spawn(["/usr/bin/python3", os.path.join(HERE, "gnome_bus.py"),
@@ -117,7 +156,13 @@ class GnomeBackend(WindowManagerBackend):
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
                     "XDG_RUNTIME_DIR": self.runtime, "DISPLAY": state["display"],
                     "XAUTHORITY": state["xauthority"]}
+        if len(self.monitors) > 1:
+            self.lay_out_monitors()
+        if self.config.output_scale in (2,):
+            self.start_xsettings()
         self.start_remote_input()
+        if len(self.monitors) > 1:
+            self.move(*middle(self.monitor()))
         self.bell_counter = None
         if "xbell_counter" in self.tools:
             self.start_bell_counter()
@@ -126,13 +171,21 @@ class GnomeBackend(WindowManagerBackend):
     def restart(self):
         # What GNOME's Wayland session puts in the environment of what it
         # starts; the Wayland socket by its path, as the game runs as another user.
-        self.start_game(dict(self.env, XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
-                             WAYLAND_DISPLAY=self.path("wayland-0")))
+        env = dict(self.env, XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
+                   WAYLAND_DISPLAY=self.path("wayland-0"))
+        if self.fractional:
+            # The session bus, on which the game asks mutter for its scales.
+            env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + self.path("bus")
+        self.start_game(env)
         shown = poll_until("gnome-shell to show a window named %r" % TITLE, self.shown_window,
                            interval=0.1)
-        if not shown["x11"]:
-            raise Failure("the game runs natively on Wayland, not on XWayland")
-        self.window_id = self.find_window()
+        # At a fractional scale mutter would draw an X window larger, blurred.
+        if shown["x11"] == self.fractional:
+            raise Failure("the game runs %s" % ("on XWayland, not natively on Wayland"
+                                                if self.fractional else
+                                                "natively on Wayland, not on XWayland"))
+        if not self.fractional:
+            self.window_id = self.find_window()
 
     def find_window(self):
         # By its class, not its title: mutter 44 and later draw the frames of X
@@ -160,6 +213,8 @@ class GnomeBackend(WindowManagerBackend):
         for folder in ("home", "run"):
             os.mkdir(os.path.join(self.shell_home, folder), 0o700)
             os.chown(os.path.join(self.shell_home, folder), nobody.pw_uid, nobody.pw_gid)
+        if self.config.output_scale != 1:
+            self.write_monitors_config(nobody)
         # XWayland, run by gnome-shell as nobody, puts its socket there; where
         # the system has not made that folder at boot (a chroot), only root can.
         if not os.path.isdir("/tmp/.X11-unix"):
@@ -183,14 +238,42 @@ class GnomeBackend(WindowManagerBackend):
                    DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + self.path("system_bus"))
         self.spawn_as_nobody(["pipewire"], "pipewire.log", env)
         self.wait_for_file("PipeWire", "pipewire-0")
-        # As GDM starts a GNOME session on Wayland, with settings kept in memory only.
+        # As GDM starts a GNOME session on Wayland, with settings kept in memory
+        # only; at a fractional scale in a file, which turns on mutter's feature.
         env.update(XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
                    XDG_DATA_DIRS=data + ":/usr/local/share:/usr/share",
-                   GSETTINGS_BACKEND="memory", NO_AT_BRIDGE="1")
-        self.shell = self.spawn_as_nobody(["gnome-shell", "--headless", "--wayland",
-                                           "--virtual-monitor", "%dx%d" % self.screen,
-                                           "--mode=peg"], "gnome-shell.log", env)
+                   GSETTINGS_BACKEND="keyfile" if self.fractional else "memory", NO_AT_BRIDGE="1")
+        monitors = []
+        for x, y, width, height in self.physical_monitors():
+            monitors += ["--virtual-monitor", "%dx%d" % (width, height)]
+        self.shell = self.spawn_as_nobody(["gnome-shell", "--headless", "--wayland"] + monitors
+                                          + ["--mode=peg"], "gnome-shell.log", env)
         self.wait_for_file("gnome-shell's Wayland socket", "wayland-0")
+
+    def physical_monitors(self):
+        """self.monitors in physical pixels, as the virtual monitors' modes are."""
+        scale = self.config.output_scale if self.fractional else 1
+        return [tuple(int(v * scale) for v in monitor) for monitor in self.monitors]
+
+    def write_monitors_config(self, owner):
+        """The monitor's scale in mutter's monitor configuration, which it reads
+        at its start, as a session on a HiDPI screen starts at its scale."""
+        config = os.path.join(self.shell_home, "home", ".config")
+        os.mkdir(config, 0o700)
+        x, y, width, height = self.physical_monitors()[0]
+        with open(os.path.join(config, "monitors.xml"), "w") as f:
+            f.write(MONITORS_XML % ("logical" if self.fractional else "physical",
+                                    self.config.output_scale, width, height))
+        paths = [config, os.path.join(config, "monitors.xml")]
+        if self.fractional:
+            settings = os.path.join(config, "glib-2.0", "settings")
+            os.makedirs(settings)
+            with open(os.path.join(settings, "keyfile"), "w") as f:
+                f.write("[org/gnome/mutter]\n"
+                        "experimental-features=['scale-monitor-framebuffer']\n")
+            paths += [os.path.dirname(settings), settings, os.path.join(settings, "keyfile")]
+        for path in paths:
+            os.chown(path, owner.pw_uid, owner.pw_gid)
 
     def install_probe(self, data):
         """The probe as a system extension, and a session mode that enables it."""
@@ -297,6 +380,46 @@ class GnomeBackend(WindowManagerBackend):
     def close_window(self):
         self.probe("Delete", TITLE)
 
+    def lay_out_monitors(self):
+        """Puts each virtual monitor where self.monitors says, the first the
+        primary, as GNOME's Settings does (ApplyMonitorsConfig, temporarily)."""
+        config = "org.gnome.Mutter.DisplayConfig"
+
+        def state():
+            return self.call(config, "/org/gnome/Mutter/DisplayConfig", config, "GetCurrentState")
+        serial, monitors, logical, _ = state()
+        # Each monitor's connector and the id of its current mode, by size.
+        by_size = {}
+        for (connector, _, _, _), modes, _ in monitors:
+            for mode in modes:
+                if mode[6].get("is-current"):
+                    by_size[(mode[1], mode[2])] = (connector, mode[0])
+        layout = []
+        for number, (x, y, width, height) in enumerate(self.monitors):
+            connector, mode = by_size[(width, height)]
+            layout.append([x, y, 1.0, 0, number == 0, [[connector, mode, {}]]])
+        self.call(config, "/org/gnome/Mutter/DisplayConfig", config, "ApplyMonitorsConfig",
+                  "(uua(iiduba(ssa{sv}))a{sv})", serial, 1, layout, {})
+        wanted = sorted((x, y, number == 0) for number, (x, y, _, _) in enumerate(self.monitors))
+
+        def laid_out():
+            _, _, logical, _ = state()
+            return sorted((m[0], m[1], m[4]) for m in logical) == wanted
+        poll_until("gnome-shell's monitors laid out as %s" % self.monitors, laid_out)
+
+    def start_xsettings(self):
+        """GNOME's settings daemon for X clients, which tells them the
+        desktop's scale as a DPI (Xft.dpi 192 at scale 2), as in a real session."""
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+               "HOME": os.path.join(self.shell_home, "home"), "XDG_RUNTIME_DIR": self.path(""),
+               "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + self.path("bus"),
+               "GSETTINGS_BACKEND": "memory", "DISPLAY": self.env["DISPLAY"],
+               "XAUTHORITY": self.env["XAUTHORITY"]}
+        self.spawn_as_nobody(["/usr/libexec/gsd-xsettings"], "gsd-xsettings.log", env)
+        dpi = "Xft.dpi:\t%d" % self.config.dpi
+        poll_until("gsd-xsettings to give X clients %s" % dpi.replace("\t", " "),
+                   lambda: dpi in self.x("xrdb", "-query", check=False))
+
     # -- input, through a remote-desktop session
 
     def start_remote_input(self):
@@ -309,8 +432,13 @@ class GnomeBackend(WindowManagerBackend):
                                "(ss)", desktop + ".Session", "SessionId")[0]
         cast_session = self.call(cast, "/org/gnome/Mutter/ScreenCast", cast, "CreateSession",
                                  "(a{sv})", {"remote-desktop-session-id": ["s", session_id]})[0]
-        self.stream = self.call(cast, cast_session, cast + ".Session", "RecordMonitor",
-                                "(sa{sv})", "", {})[0]
+        if len(self.monitors) > 1:
+            # Absolute motion is given in the stream's pixels: a stream of the whole desktop.
+            self.stream = self.call(cast, cast_session, cast + ".Session", "RecordArea",
+                                    "(iiiia{sv})", 0, 0, *self.screen, {})[0]
+        else:
+            self.stream = self.call(cast, cast_session, cast + ".Session", "RecordMonitor",
+                                    "(sa{sv})", "", {})[0]
         self.remote("Start")
         self.held = set()
         self.pressed_at = 0.0
@@ -328,19 +456,20 @@ class GnomeBackend(WindowManagerBackend):
         x, y = int(round(x)), int(round(y))  # the shell tells whole pixels
 
         def send():
-            self.remote("NotifyPointerMotionAbsolute", "(sdd)", self.stream, x, y)
+            # A monitor's stream has its physical pixels.
+            self.remote("NotifyPointerMotionAbsolute", "(sdd)", self.stream, x * self.scale,
+                        y * self.scale)
 
         # mutter 18 may move the pointer along one axis only on the first
         # moves of a session ((1,1) arrived as (1,0)): until the pointer is
         # there, the move goes again. A move to where the pointer is changes nothing.
-        def arrived():
-            pointer = self.probe("Pointer")
+        def arrived(pointer):
             if (pointer[0], pointer[1]) == (x, y):
                 return True
             send()
             return False
         send()
-        poll_until("gnome-shell's pointer at %d,%d" % (x, y), arrived, interval=0.01)
+        self.pointer_reaches("at %d,%d" % (x, y), arrived)
 
     def button(self, button, pressed):
         self.remote("NotifyPointerButton", "(ib)", BUTTON_CODES[button], pressed)
@@ -414,7 +543,7 @@ class GnomeBackend(WindowManagerBackend):
         ppm = subprocess.run(["convert", path, "-depth", "8", "ppm:-"], check=True,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
         os.unlink(path)
-        return Shot(ppm)
+        return Shot(ppm, self.scale)
 
     def close(self):
         super().close()

@@ -19,7 +19,7 @@ import socket
 import struct
 import subprocess
 
-from backend import Backend, Shot
+from backend import Backend, Shot, middle
 from backend_x import WindowManagerBackend
 from common import Failure, Skip, base_env, poll_until
 
@@ -338,12 +338,21 @@ class KWinX11Backend(KWin, WindowManagerBackend):
 class KWinWayland(KWin):
     """kwin_wayland on a virtual output, driven by KWin's fake input
     (fake_input.c, built as peg_fake_input) and photographed through KWin's
-    screenshot interface.
+    screenshot interface. With two monitors, KWin has two virtual outputs
+    of one size side by side, the first of them its primary, and the pointer
+    is moved to the second before the game starts.
 
     The packaged kwin_wayland carries a file capability that a container
     refuses to grant: a copy of it, which carries none, runs, as root."""
 
-    SCREEN = (1280, 1024)
+    OUTPUT = (1280, 1024)
+
+    @property
+    def screen(self):
+        return (self.OUTPUT[0] * self.config.monitors, self.OUTPUT[1])
+
+    def monitor(self):
+        return (self.OUTPUT[0] * (self.config.monitors - 1), 0) + self.OUTPUT
 
     def start_kwin(self, xwayland):
         env = self.start_kwin_session(KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
@@ -351,8 +360,9 @@ class KWinWayland(KWin):
         binary = os.path.join(self.runtime, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", binary)
         self.socket_name = "peg-kwin"
-        argv = [binary, "--virtual", "--width", str(self.SCREEN[0]), "--height",
-                str(self.SCREEN[1]), "--socket", self.socket_name, "--no-lockscreen",
+        argv = [binary, "--virtual", "--width", str(self.OUTPUT[0]), "--height",
+                str(self.OUTPUT[1]), "--output-count", str(self.config.monitors),
+                "--socket", self.socket_name, "--no-lockscreen",
                 "--no-kactivities"] + (["--xwayland"] if xwayland else [])
         self.kwin = self.spawn(argv, "kwin.log", env=env)
         self.kwin_started(self.kwin, "kwin_wayland")
@@ -376,6 +386,8 @@ class KWinWayland(KWin):
             except Failure:
                 return None
         poll_until("KWin's screenshots", shooting)
+        if self.config.monitors > 1:
+            self.move(*middle(self.monitor()))
 
     def xwayland_display(self):
         """The X display KWin listens on for its Xwayland, which KWin 5 starts
@@ -429,7 +441,7 @@ class KWinWayland(KWin):
             self.release(1)
 
     def shot(self):
-        width, height = self.SCREEN
+        width, height = self.screen
         read_end, write_end = os.pipe()
         try:
             self.bus.call("org.kde.KWin", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
@@ -459,7 +471,6 @@ class KWinWaylandBackend(KWinWayland, Backend):
     ask_state(what) (KWin asked to make the window "fullscreen" or
     "maximized"), close_window() (KWin closes the window)."""
 
-    screen = KWinWayland.SCREEN
 
     def start(self):
         if self.config.dpi != 96 or not self.config.scaling or self.config.output_scale != 1:
@@ -512,7 +523,6 @@ class KWinXWaylandBackend(KWinWayland, WindowManagerBackend):
     Xwayland; the root window of a rootless Xwayland shows nothing)."""
 
     manager = "kwin_wayland"
-    screen = KWinWayland.SCREEN
 
     def start_xvfb(self):
         self.start_kwin(xwayland=True)

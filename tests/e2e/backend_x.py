@@ -6,8 +6,9 @@ import re
 import select
 import subprocess
 
-from backend import Backend, Shot
-from common import WAIT, Failure, base_env, poll_until
+from backend import PLAYERS_MONITOR, PRIMARY_MONITOR, Backend, Shot, desktop_size, middle
+from backend_sway import HeadlessSway
+from common import WAIT, Failure, Skip, base_env, poll_until
 
 
 class XvfbBackend(Backend):
@@ -61,9 +62,27 @@ class XvfbBackend(Backend):
         self.window_id = self.find_window()
 
     def start_xvfb(self):
+        """Starts the X server: Xvfb, or with two monitors a rootful Xwayland on
+        a headless sway with an output for each (Xvfb's RandR keeps no monitors)."""
         read_end, write_end = os.pipe()
-        self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen,
-                    "-nolisten", "tcp", "-noreset"], "xvfb.log", pass_fds=(write_end,))
+        if self.config.monitors == 2:
+            version = re.search(r"Xwayland Version (\d+)", subprocess.run(
+                ["Xwayland", "-version"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                check=False).stdout.decode())
+            if not version or int(version.group(1)) >= 24:
+                raise Skip("Xwayland 24 (Debian 13) run rootful shows no RandR output for "
+                           "each output of its compositor, as Xwayland 22 does")
+            sway = HeadlessSway(self, [PRIMARY_MONITOR, PLAYERS_MONITOR])
+            self.sway = sway
+            sway.start()
+            self.screen = desktop_size(sway.outputs)
+            self.spawn(["Xwayland", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset"],
+                       "xvfb.log", pass_fds=(write_end,),
+                       env=base_env(self.runtime, WAYLAND_DISPLAY=sway.socket))
+        else:
+            self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                        "%dx%dx24" % self.screen, "-nolisten", "tcp", "-noreset"], "xvfb.log",
+                       pass_fds=(write_end,))
         os.close(write_end)
         number = b""
         while not number.endswith(b"\n"):
@@ -77,6 +96,27 @@ class XvfbBackend(Backend):
         self.display = ":" + number.decode().strip()
         self.env = base_env(self.runtime, DISPLAY=self.display)
         self.x("xrdb", "-nocpp", "-merge", input=b"Xft.dpi: %d\n" % self.config.dpi)
+        if self.config.monitors == 2:
+            self.lay_out_monitors()
+
+    def lay_out_monitors(self):
+        """Makes the output in PRIMARY_MONITOR's place the primary, and moves
+        the pointer to the player's monitor."""
+        def outputs():
+            found = {}
+            for line in self.x("xrandr", "--query").splitlines():
+                match = re.match(r"(\S+) connected (?:primary )?(\d+)x(\d+)\+(\d+)\+(\d+)", line)
+                if match:
+                    found[tuple(int(v) for v in match.group(4, 5, 2, 3))] = match.group(1)
+            return len(found) == 2 and found
+        found = poll_until("the X server's two RandR outputs", outputs)
+        if set(found) != {PRIMARY_MONITOR, PLAYERS_MONITOR}:
+            raise Failure("the X server's outputs are %s" % found)
+        self.x("xrandr", "--output", found[PRIMARY_MONITOR], "--primary")
+        self.move(*middle(PLAYERS_MONITOR))
+
+    def monitor(self):
+        return PLAYERS_MONITOR if self.config.monitors == 2 else super().monitor()
 
     def start_window_manager(self):
         pass
@@ -211,6 +251,11 @@ class XvfbBackend(Backend):
 
     def turn_bell_off(self):
         self.x("xset", "b", "off")
+
+    def close(self):
+        super().close()
+        if getattr(self, "sway", None):
+            self.sway.close()
 
     def shot(self):
         # -silent: without it import rings the X bell.

@@ -20,7 +20,7 @@ import scenarios
 import scenarios_desktop
 import scenarios_sound
 import scenarios_x
-from backend_gnome import GnomeBackend
+from backend_gnome import GnomeBackend, shell_version
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
 from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
@@ -28,14 +28,23 @@ from sound import Late, NoSoundServer, PipeWire, PulseAudio
 
 # dpi: the display's density; scaling: whether Qt's high-DPI scaling is on;
 # scale: the size of a designed pixel in screen pixels that the game must end up with;
-# output_scale: a compositor's output scale, physical pixels per screen pixel (X has none).
-Config = collections.namedtuple("Config", "dpi scaling scale output_scale", defaults=[1])
+# output_scale: a compositor's output scale, physical pixels per screen pixel (X has none);
+# monitors: how many, 2 as backend.py lays them out (the player's pointer off the primary).
+Config = collections.namedtuple("Config", "dpi scaling scale output_scale monitors",
+                                defaults=[1, 1])
 CONFIGS = {
     "96dpi": Config(96, True, 1.0),
     "120dpi-scaled": Config(120, True, 1.25),
     "120dpi-unscaled": Config(120, False, 1.0),
     "192dpi-scaled": Config(192, True, 2.0),
     "scale2": Config(96, True, 1.0, 2),
+    "2monitors": Config(96, True, 1.0, monitors=2),
+    # The same, the primary at output scale 2.
+    "2monitors-scale2": Config(96, True, 1.0, 2, monitors=2),
+    # A desktop at scale 2 that tells X clients 192 DPI, as GNOME's does.
+    "192dpi-scale2": Config(192, True, 2.0, 2),
+    # A desktop at 150 %, of logical pixels; X clients are told 96 DPI.
+    "scale1.5": Config(96, True, 1.0, 1.5),
 }
 
 SOUND_SERVERS = {
@@ -64,6 +73,14 @@ Runs = collections.namedtuple("Runs", "scenarios configs sound labels tools skip
 Backend = collections.namedtuple("Backend", "cls labels tools sound runs timeout serial",
                                  defaults=[300, False])
 
+def scaled_gnome_untried():
+    """Why GNOME's runs at a scale are left out here, or None."""
+    if shell_version() >= 44:
+        return ("tried on GNOME 43 alone: in the one Debian 13 check so far, GNOME 48's "
+                "remote-desktop pointer never reached 1,1 at scale 2")
+    return None
+
+
 GAME = ["startup", "freeplay", "boards", "solution", "instructions"]
 X_CONFIGS = ["96dpi", "120dpi-scaled", "120dpi-unscaled", "192dpi-scaled"]
 # Only Qt's scaling makes the pictures' pixel ratio other than 1.
@@ -79,7 +96,7 @@ BACKENDS = {
     ]),
     # Where the window opens with a frame, what the managers do to it, and a game.
     "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], [], None, [
-        Runs(["placement"], X_CONFIGS),
+        Runs(["placement"], X_CONFIGS + ["2monitors"]),
         Runs(["startup", "freeplay", "boards", "fixedsize", "close", "destroy"],
              ["120dpi-scaled"]),
         # The beep through the sound server where no desktop plays the bell.
@@ -96,6 +113,8 @@ BACKENDS = {
     "sway": Backend(SwayBackend, ["e2e", "wayland"], ["peg_virtual_pointer"], "pulseaudio", [
         Runs(GAME, ["96dpi", "scale2"]),
         Runs(["crisp"], ["scale2"]),  # pictures drawn at the output's scale
+        Runs(["startup"], ["2monitors"]),  # on the focused output, off the first
+        Runs(["rescale"], ["2monitors-scale2"]),  # moved to an output of scale 2
         Runs(["beeps"], ["96dpi"], labels=["sound"]),
         Runs(["beeps"], ["96dpi"], sound="pipewire", labels=["sound"]),
         Runs(["nosound"], ["96dpi"], sound="nosound", labels=["sound"]),
@@ -108,13 +127,16 @@ BACKENDS = {
     # Xwayland.
     "kwin_x11": Backend(KWinX11Backend, ["e2e", "kde"], ["xbell_counter"], None, [
         Runs(["placement", "desktop", "fixedsize", "beeps", "close"], ["96dpi"]),
+        # On the monitor with the pointer, beside a larger primary.
+        Runs(["placement"], ["2monitors"]),
     ]),
     "kwin_wayland": Backend(KWinWaylandBackend, ["e2e", "kde"], ["peg_fake_input"],
                             "pulseaudio", [
         Runs(["startup", "desktop", "beeps", "close"], ["96dpi"]),
+        Runs(["startup"], ["2monitors"]),  # KWin places it on the pointer's output
     ]),
     "kwin_xwayland": Backend(KWinXWaylandBackend, ["e2e", "kde"], ["peg_fake_input"], None, [
-        Runs(["placement"], ["96dpi"]),
+        Runs(["placement"], ["96dpi", "2monitors"]),
     ]),
     # GNOME's Wayland session, headless, the game started as its menu starts
     # it (on XWayland, by its own choice), at one density: where it opens,
@@ -124,6 +146,17 @@ BACKENDS = {
         Runs(["placement", "desktop", "fixedsize"], ["96dpi"]),
         Runs(["close"], ["96dpi"]),
         Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
+        # On the pointer's monitor beside a larger primary: mutter chooses it,
+        # the game then centres itself there (so no placement: it moves once).
+        Runs(["startup"], ["2monitors"]),
+        # At scale 2, X clients told 192 DPI by GNOME's settings daemon: centred
+        # with the frame mutter draws (mutter 43 tells one too tall in advance,
+        # and the game centres itself again once shown), drawn at that scale.
+        Runs(["startup", "crisp"], ["192dpi-scale2"], skip=scaled_gnome_untried),
+        # At 150 %: natively on Wayland, drawn at the display's pixels (mutter
+        # would draw it larger on XWayland, blurred); GNOME 43 neither centres
+        # it nor lets the player tell its menu bar from Qt's title bar.
+        Runs(["crispboard"], ["scale1.5"], skip=scaled_gnome_untried),
     ]),
 }
 

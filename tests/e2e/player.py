@@ -541,16 +541,28 @@ class Player:
         return self.backend.frame()
 
     def expect_centred(self, when):
+        """The window with its frame lies wholly inside the monitor the player
+        uses, centred there."""
         x, y, width, height = self.frame()
-        screen_width, screen_height = self.screen()
-        expect(abs(x - (screen_width - width) / 2) <= 1
-               and abs(y - (screen_height - height) / 2) <= 1,
-               "%s the window with its frame stands at %d,%d (%dx%d), not centred"
-               % (when, x, y, width, height))
+        mx, my, monitor_width, monitor_height = self.monitor()
+        expect(abs(x - mx - (monitor_width - width) / 2) <= 1
+               and abs(y - my - (monitor_height - height) / 2) <= 1
+               and mx <= x and x + width <= mx + monitor_width
+               and my <= y and y + height <= my + monitor_height,
+               "%s the window with its frame stands at %d,%d (%dx%d), not centred on the "
+               "monitor at %d,%d (%dx%d)" % (when, x, y, width, height, mx, my, monitor_width,
+                                            monitor_height))
 
-    def screen(self):
-        """(width, height) of the screen, in screen pixels."""
-        return self.backend.screen
+    def monitor(self):
+        """(x, y, width, height) of the monitor the player uses, in screen pixels."""
+        return self.backend.monitor()
+
+    def move_to_primary(self):
+        """Moves the window to the primary monitor, as the player does with
+        the desktop's keys, and finds it there."""
+        self.backend.move_to_primary()
+        self.find_window()
+        self.move_pointer_away()
 
     def game_output(self):
         """What the game has written on its standard error so far."""

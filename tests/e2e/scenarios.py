@@ -170,6 +170,16 @@ def scenario_crisp(s):
     """Pictures are drawn at the display's own pixel ratio: pegs, an empty
     hole and the instructions' text repeat hardly a pixel row or column, as a
     picture stretched from its designed size would."""
+    scenario_crispboard(s)
+    shot = s.open_instructions()
+    # The body text, lines 2 to 11.
+    check_crisp("the instructions' text", shot, [s.at(31, 46) + s.at(470, 285)])
+
+
+def scenario_crispboard(s):
+    """The board's pictures alone, as scenario_crisp judges them: for a
+    window under a title bar the game draws itself (natively on GNOME), which
+    the player cannot tell from its menu bar."""
     shot = s.wait_board(CLASSIC, "the classic board")
     # Squares inside the balls of a few pegs and inside the centre's hollow.
     centres = [s.hole_centre(hole) for hole in (0, 9, 16, 20, 32)]
@@ -177,9 +187,16 @@ def scenario_crisp(s):
     pieces = [(x - half, y - half, x + half, y + half) for x, y in centres]
     check_crisp("the pegs and the empty hole", shot, pieces)
 
-    shot = s.open_instructions()
-    # The body text, lines 2 to 11.
-    check_crisp("the instructions' text", shot, [s.at(31, 46) + s.at(470, 285)])
+
+def scenario_rescale(s):
+    """Moved from its monitor to one of twice the scale, the window keeps its
+    size in screen pixels and is drawn again at the new scale: crisp."""
+    s.wait_board(CLASSIC, "the classic board")
+    size = s.window()[2:]
+    s.move_to_primary()
+    expect(s.window()[2:] == size, "the window is %dx%d after the move, was %dx%d"
+           % (s.window()[2:] + size))
+    scenario_crisp(s)
 
 
 def check_crisp(what, shot, boxes):
@@ -238,6 +255,8 @@ SCENARIOS = {
     "solution": scenario_solution,
     "instructions": scenario_instructions,
     "crisp": scenario_crisp,
+    "crispboard": scenario_crispboard,
+    "rescale": scenario_rescale,
     "beeps": scenario_beeps,
     "nosound": scenario_nosound,
 }

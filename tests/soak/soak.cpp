@@ -143,7 +143,7 @@ private:
 
 QString Soak::run(long events)
 {
-    Form1 form(ScreenMetrics{m_metrics.x, m_metrics.y, 1280 * m_metrics.x, 1024 * m_metrics.y});
+    Form1 form(ScreenMetrics{m_metrics.x, m_metrics.y, 1280 * m_metrics.x, 1024 * m_metrics.y, {}});
     m_form = &form;
     QObject::connect(&form, &Form1::beeped, [this] { ++m_beeps; });
     DoubleClickCounter doubleClicks;
