@@ -33,6 +33,8 @@ Form1::Form1(const ScreenMetrics &metrics) : m_metrics(metrics)
     background.setColor(QPalette::Window, QColor(224, 224, 224));
     client->setPalette(background);
     setCentralWidget(client);
+    // Its first paint readies the beep (eventFilter).
+    client->installEventFilter(this);
     // Nothing in the game reacts to resizing: the window keeps the size of its layout,
     // and offers no maximize button.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -153,6 +155,18 @@ void Form1::showEvent(QShowEvent *event)
     centreOnScreen();
     Form_Activate();
     m_x11.mapWithFrameCentred();
+}
+
+// Once the window is on the screen, painted, the beep gets ready: whatever it
+// starts then costs the start-up nothing.
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { m_bell.prepare(windowHandle()); },
+                                  Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // The layout has one size. A maximize or full-screen request from outside,

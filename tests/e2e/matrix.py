@@ -92,15 +92,17 @@ BACKENDS = {
     ]),
     # The game natively on Wayland at output scale 1 and 2; the beeps as
     # PulseAudio and PipeWire play them, and the game with no sound server at
-    # all, with one that stalls, and with one started late and restarted.
+    # all, with one that stalls, with one started late and restarted, and
+    # with its sound helper killed.
     "sway": Backend(SwayBackend, ["e2e", "wayland"], ["peg_virtual_pointer"], "pulseaudio", [
         Runs(GAME, ["96dpi", "scale2"]),
         Runs(["crisp"], ["scale2"]),  # pictures drawn at the output's scale
         Runs(["beeps"], ["96dpi"], labels=["sound"]),
         Runs(["beeps"], ["96dpi"], sound="pipewire", labels=["sound"]),
         Runs(["nosound"], ["96dpi"], sound="nosound", labels=["sound"]),
-        # A sound server stalled; one started after the game, then restarted.
-        Runs(["stall"], ["96dpi"], labels=["sound"]),
+        # A sound server stalled; one started after the game, then restarted;
+        # the game's sound helper killed.
+        Runs(["stall", "helper"], ["96dpi"], labels=["sound"]),
         Runs(["comeback"], ["96dpi"], sound="pipewire-late", labels=["sound"]),
     ]),
     # KDE Plasma's KWin, each way it shows the game, at one density: on X,
