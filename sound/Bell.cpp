@@ -2,6 +2,7 @@
 
 #include "desktop/XcbReply.h"
 #include "sound/SoundPlayer.h"
+#include "sound/WaylandBell.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,8 @@ constexpr uint16_t xkbEvents = XCB_XKB_EVENT_TYPE_CONTROLS_NOTIFY | XCB_XKB_EVEN
 
 Bell::Bell() : m_platform(platform())
 {
+    if (m_platform == BellPlatform::Wayland)
+        m_systemBell = WaylandBell::find();
     if (m_platform != BellPlatform::X11)
         return;
     if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
@@ -84,6 +87,8 @@ void Bell::prepare(const QWindow *window)
 void Bell::ring()
 {
     const BellPlan plan = planBell(m_platform, settings());
+    if (plan.systemBell)
+        m_systemBell->ring();
     switch (plan.x) {
     case BellPlan::X::None:
         break;
@@ -110,10 +115,12 @@ void Bell::ring()
 }
 
 // The AudibleBell control asked for at start-up is long in by the first use;
-// from then on XKB's notifications keep it.
+// from then on XKB's notifications keep it. So is the Wayland compositor's
+// list of what it offers.
 BellSettings Bell::settings()
 {
     BellSettings settings;
+    settings.systemBell = m_systemBell && m_systemBell->available();
     if (m_platform != BellPlatform::X11)
         return settings;
     if (m_controlsRequest) {

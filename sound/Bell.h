@@ -10,6 +10,7 @@
 
 class QWindow;
 class SoundPlayer;
+class WaylandBell;
 struct xcb_connection_t;
 
 // The system beep, as the desktop sounds it (sound/BellPlan.cpp decides):
@@ -19,7 +20,8 @@ struct xcb_connection_t;
 //   an event-only XKB bell, so that XKB listeners are told without the hardware
 //   bell sounding too; the hardware bell when no sound server plays it;
 //   nothing at bell volume 0 (`xset b off`);
-// - on Wayland, the sound theme's bell, or silence without a sound server;
+// - on Wayland, the compositor's own bell where it offers one (WaylandBell),
+//   else the sound theme's bell, or silence without a sound server;
 // - offscreen (the tests), silence.
 // ring() never waits: not for a sound, nor for the X server, whose bell
 // settings are kept from XKB's notifications. It prints nothing.
@@ -60,6 +62,7 @@ private:
     uint32_t m_window = 0;
     // When the NotifyOnly bells whose notifications have not come yet were rung.
     std::deque<int64_t> m_unconfirmed;
+    std::unique_ptr<WaylandBell> m_systemBell;
     std::unique_ptr<SoundPlayer> m_player;
     // What the latest beep planned when no sound server plays it.
     bool m_hardwareBellWithoutServer = false;

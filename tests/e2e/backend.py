@@ -128,14 +128,15 @@ class Backend(Processes):
                           % (type(self).__name__, name, name))
         return self.tools[name]
 
-    def start_game(self, env):
-        """Starts the game with env, and the sound server's if there is one."""
+    def start_game(self, env, args=()):
+        """Starts the game with env, and the sound server's if there is one;
+        args are its command-line arguments (Qt's, such as -platform)."""
         if self.sound:
             env = dict(env, **self.sound.env())
         else:
             env = dict(env, PULSE_SERVER="unix:" + os.path.join(self.runtime, NO_SOUND_SERVER),
                        CANBERRA_DRIVER="pulse")
-        self.game = subprocess.Popen([self.game_path], stdout=subprocess.DEVNULL,
+        self.game = subprocess.Popen([self.game_path] + list(args), stdout=subprocess.DEVNULL,
                                      stderr=self.logfile("game.log"),
                                      preexec_fn=die_with_parent, env=env)
 

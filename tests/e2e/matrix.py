@@ -20,10 +20,11 @@ import scenarios
 import scenarios_desktop
 import scenarios_sound
 import scenarios_x
-from backend_gnome import GnomeBackend
+from backend_gnome import GnomeBackend, GnomeWaylandBackend, shell_version
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
 from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
+from common import Failure
 from sound import Late, NoSoundServer, PipeWire, PulseAudio
 
 # dpi: the display's density; scaling: whether Qt's high-DPI scaling is on;
@@ -63,6 +64,16 @@ Runs = collections.namedtuple("Runs", "scenarios configs sound labels tools skip
 # the machine to itself.
 Backend = collections.namedtuple("Backend", "cls labels tools sound runs timeout serial",
                                  defaults=[300, False])
+
+def mutter_without_bell():
+    """Why the game cannot ring mutter's own bell here, or None."""
+    try:
+        version = shell_version()
+    except Failure as failure:
+        return str(failure)
+    return None if version >= 48 else (
+        "mutter %d offers no xdg-system-bell-v1 (mutter 48 and later do)" % version)
+
 
 GAME = ["startup", "freeplay", "boards", "solution", "instructions"]
 X_CONFIGS = ["96dpi", "120dpi-scaled", "120dpi-unscaled", "192dpi-scaled"]
@@ -126,6 +137,11 @@ BACKENDS = {
         Runs(["placement", "desktop", "fixedsize"], ["96dpi"]),
         Runs(["close"], ["96dpi"]),
         Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
+    ]),
+    # The same session with the game natively on Wayland (-platform wayland),
+    # ringing mutter's own bell, which mutter plays on the sound server.
+    "gnome_wayland": Backend(GnomeWaylandBackend, ["e2e", "gnome"], [], "pulseaudio", [
+        Runs(["desktopbell"], ["96dpi"], labels=["sound"], skip=mutter_without_bell),
     ]),
 }
 

@@ -157,9 +157,23 @@ def scenario_helper(s):
     expect_heard(s, 2, "for a jump after the helper was killed")
 
 
+def scenario_desktopbell(s):
+    """Where the compositor rings a bell of its own, every jump rings it
+    once: the desktop's alert is heard once per jump, played by the
+    compositor, and the game runs no sound helper of its own."""
+    s.wait_board(CLASSIC, "the classic board")
+    for k in range(3):
+        move(s, k, "a jump")
+        s.wait_beeps(k + 1, "by jump %d" % (k + 1))
+    s.expect_beeps(3, "after three jumps")
+    expect(not s.sound_helpers(), "the game runs a sound helper of its own: %s"
+           % s.sound_helpers())
+
+
 SCENARIOS = {
     "stall": scenario_stall,
     "comeback": scenario_comeback,
     "xsound": scenario_xsound,
     "helper": scenario_helper,
+    "desktopbell": scenario_desktopbell,
 }
