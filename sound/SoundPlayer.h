@@ -28,8 +28,10 @@ class QSocketNotifier;
 //   (the server drops a request whose client has gone before it read it).
 // - A helper that ends, is killed or cannot start leaves its beeps to the
 //   fallback: each beep then still within 0.3 s of its move gets unheard().
-//   An ended helper is reaped at once and replaced at once, so that no zombie
-//   stays and the next beep finds a helper ready.
+//   An ended helper is reaped at once (before Linux 5.3, which has no pidfd,
+//   at the next start), and replaced at once if the last start is a second
+//   old, else at the next beep: no zombie stays, and the next beep finds a
+//   helper ready.
 // - The helper is started at most once a second (within that second, a beep
 //   falls back), and connects to the sound server at most once a second, so
 //   that a server that comes back (restarted, or started after the game) is
