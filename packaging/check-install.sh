@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Checks what a player gets from installing peg ondralo.
 #
-#   check-install.sh install BUILD VERSION   `cmake --install` into a scratch prefix
+#   check-install.sh install BUILD VERSION   `cmake --install` into a scratch prefix, and the
+#                                            installed game started on an X server of its own,
+#                                            showing the classic board and starting its sound
+#                                            helper (bin/ and libexec/, as Fedora has them)
 #   check-install.sh deb BUILD VERSION       the Debian package: its name and dependencies, its
 #                                            files unpacked with `dpkg -x`, Debian's own checker
-#                                            lintian, and the unpacked game started on an X
-#                                            server of its own, showing the classic board
+#                                            lintian, and the unpacked game started as above
+#                                            (games/ and libexec/)
+#   check-install.sh layouts BUILD VERSION SOURCE LIBEXECDIR...
+#                                            SOURCE built and installed into a prefix with each
+#                                            CMAKE_INSTALL_LIBEXECDIR given, the game started: it
+#                                            finds its sound helper there, and names the path it
+#                                            looked for when the helper is missing. An absolute
+#                                            folder is taken below the scratch folder.
 #
 # Exits 77 (skipped) when a tool the check needs is not installed.
 set -euo pipefail
@@ -70,9 +79,8 @@ check_tree() {
     local metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 
     [ -x "$prefix/$bindir/peg-ondralo" ] || fail "no executable $bindir/peg-ondralo"
-    # The game finds its sound helper from the folder it is in (sound/Bell.cpp).
-    [ -x "$prefix/$bindir/../libexec/peg-ondralo/peg-ondralo-sound" ] \
-        || fail "no sound helper libexec/peg-ondralo/peg-ondralo-sound beside $bindir"
+    [ -x "$prefix/libexec/peg-ondralo/peg-ondralo-sound" ] \
+        || fail "no sound helper libexec/peg-ondralo/peg-ondralo-sound"
     [ -f "$desktop" ] || fail "no desktop entry share/applications/$app_id.desktop"
     [ -f "$metainfo" ] || fail "no AppStream data share/metainfo/$app_id.metainfo.xml"
 
@@ -142,10 +150,8 @@ check_changelog() {
     [ "$newest" = "$version" ] || fail "the newest changelog entry is ${newest:-none}, the program is $version"
 }
 
-# Starts the game at PROGRAM on a fresh X server and checks that its window shows the
-# classic board: 32 green pegs.
-check_window() {
-    local program=$1
+# An X server of its own for the games started here; DISPLAY names it.
+start_x() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
     pids+=($!)
     local tries
@@ -155,15 +161,30 @@ check_window() {
     done
     grep -q '^[0-9][0-9]*$' "$scratch/display" || { cat "$scratch/xvfb.log" >&2; fail "Xvfb did not start"; }
     export DISPLAY=":$(head -n 1 "$scratch/display")"
+}
 
-    QT_QPA_PLATFORM=xcb "$program" >"$scratch/game.log" 2>&1 &
-    pids+=($!)
-    local window
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^peg ondralo$' | head -n 1) || true
+# Starts the game at PROGRAM, its standard error in $scratch/game.log, and waits for its window;
+# sets game (its process id) and window. Its sound goes to a server that is not there: the game
+# reaches no desktop's server, nor starts one.
+start_game() {
+    PULSE_SERVER=unix:$scratch/no-sound-server CANBERRA_DRIVER=pulse QT_QPA_PLATFORM=xcb \
+        "$1" >"$scratch/game.log" 2>&1 &
+    game=$!
+    pids+=("$game")
+    window=$(timeout 30 xdotool search --sync --onlyvisible --pid "$game" --name '^peg ondralo$' \
+             | head -n 1) || true
     [ -n "$window" ] || { cat "$scratch/game.log" >&2; fail "no window named \"peg ondralo\" appeared"; }
+}
 
+stop_game() {
+    kill "$game" 2>/dev/null || true
+    wait "$game" 2>/dev/null || true
+}
+
+# The window shows the classic board: 32 green pegs.
+check_board() {
     # The board is drawn right after the window shows; give it a moment.
-    local pegs=0
+    local pegs=0 tries
     for tries in $(seq 20); do
         import -silent -window "$window" "$scratch/window.png" 2>/dev/null || true
         if [ -s "$scratch/window.png" ]; then
@@ -180,15 +201,52 @@ check_window() {
                             fail "the window shows $pegs green pegs, not the 32 of the classic board"; }
 }
 
+# The game runs HELPER as its sound helper: on a bare X server nobody plays the bell, so the
+# game starts the helper for the sound theme's bell once its window is painted.
+check_helper() {
+    local helper=$1 child tries
+    for tries in $(seq 100); do
+        for child in $(pgrep -P "$game"); do
+            [ "$(readlink "/proc/$child/exe")" = "$helper" ] && return 0
+        done
+        sleep 0.1
+    done
+    cat "$scratch/game.log" >&2
+    fail "the game did not start its sound helper $helper (it started: $(pgrep -a -P "$game"))"
+}
+
+# The game says once on its standard error that it cannot start its helper at HELPER.
+check_helper_named() {
+    local helper=$1 tries
+    for tries in $(seq 100); do
+        grep -qF "$helper" "$scratch/game.log" && break
+        sleep 0.1
+    done
+    [ "$(grep -c . "$scratch/game.log")" -eq 1 ] && grep -qF "sound helper $helper:" "$scratch/game.log" \
+        || { cat "$scratch/game.log" >&2; fail "the game did not name its missing sound helper $helper once"; }
+}
+
+# The installed game at PROGRAM shows the classic board and runs its sound helper HELPER.
+check_game() {
+    start_game "$1"
+    check_board
+    check_helper "$2"
+    stop_game
+}
+
 case $mode in
 install)
-    need_tools desktop-file-validate appstreamcli rsvg-convert compare man
+    need_tools desktop-file-validate appstreamcli rsvg-convert compare man Xvfb xdotool import \
+        convert pgrep
     cmake --install "$build" --prefix "$scratch/usr" >/dev/null
     check_tree "$scratch/usr" bin
+    start_x
+    check_game "$scratch/usr/bin/peg-ondralo" "$scratch/usr/libexec/peg-ondralo/peg-ondralo-sound"
     ;;
 deb)
     need_tools cpack dpkg-deb dpkg-shlibdeps dpkg-architecture objdump desktop-file-validate \
-        appstreamcli rsvg-convert compare Xvfb xdotool import convert man lintian dpkg-parsechangelog
+        appstreamcli rsvg-convert compare Xvfb xdotool import convert man lintian dpkg-parsechangelog \
+        pgrep
     cpack --config "$build/CPackConfig.cmake" -B "$scratch/pack" >"$scratch/cpack.log" 2>&1 \
         || { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
     deb=$scratch/pack/peg-ondralo_${version}_$(dpkg --print-architecture).deb
@@ -241,7 +299,36 @@ deb)
 
     check_tree "$scratch/root/usr" games
     check_changelog "$scratch/root"
-    check_window "$scratch/root/usr/games/peg-ondralo"
+    start_x
+    check_game "$scratch/root/usr/games/peg-ondralo" \
+        "$scratch/root/usr/libexec/peg-ondralo/peg-ondralo-sound"
+    ;;
+layouts)
+    need_tools Xvfb xdotool import convert pgrep
+    source=$4
+    shift 4
+    start_x
+    # One build for every layout: only the file that holds the folders is built again.
+    for libexecdir in "$@"; do
+        [[ $libexecdir == /* ]] && libexecdir=$scratch/elsewhere$libexecdir
+        prefix=$scratch/$(tr / _ <<<"$libexecdir")
+        cmake -S "$source" -B "$scratch/build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=None \
+            -DCMAKE_INSTALL_LIBEXECDIR="$libexecdir" >"$scratch/cmake.log" 2>&1 \
+            && cmake --build "$scratch/build" -j "$(nproc)" \
+                   --target peg-ondralo peg-ondralo-sound peg-docs >>"$scratch/cmake.log" 2>&1 \
+            && cmake --install "$scratch/build" --prefix "$prefix" >>"$scratch/cmake.log" 2>&1 \
+            || { tail -n 30 "$scratch/cmake.log" >&2; fail "cannot build and install with libexec $libexecdir"; }
+        case $libexecdir in
+        /*) helper=$libexecdir/peg-ondralo/peg-ondralo-sound ;;
+        *) helper=$prefix/$libexecdir/peg-ondralo/peg-ondralo-sound ;;
+        esac
+        [ -x "$helper" ] || fail "no sound helper at $helper"
+        check_game "$prefix/bin/peg-ondralo" "$helper"
+        rm "$helper"
+        start_game "$prefix/bin/peg-ondralo"
+        check_helper_named "$helper"
+        stop_game
+    done
     ;;
 *)
     fail "unknown mode $mode"

@@ -1,6 +1,7 @@
 // peg-ondralo-sound: plays the sound theme's bell for the game, which starts
-// it at the first beep that needs it and talks to it on standard input
-// (sound/SoundProtocol.h).
+// it once its window is painted, where the beep will need it, and talks to it
+// on standard input (sound/SoundProtocol.h). It connects to the sound server
+// at once, so that the first beep costs no more than the others.
 //
 // The sound library waits for the sound server's answer when it connects and
 // each time it plays; a stalled server holds it for 30 s. In a process of its
@@ -38,26 +39,7 @@ class Player
 public:
     ~Player() { disconnect(); }
 
-    sound::Answer play(int64_t movedAtNs)
-    {
-        // Two tries: a connection whose server has gone (restarted) fails at
-        // once, and a fresh one reaches the new server.
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (stale(movedAtNs))
-                return sound::Dropped;
-            if (!m_context && !connect())
-                return sound::Failed;
-            if (stale(movedAtNs))
-                return sound::Dropped;
-            answer(sound::Beginning);
-            if (ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "bell", nullptr) == CA_SUCCESS)
-                return sound::Played;
-            disconnect();
-        }
-        return sound::Failed;
-    }
-
-private:
+    // At most once a second: a server that is not there now may be at the next beep.
     bool connect()
     {
         const int64_t now = sound::nowNs();
@@ -80,6 +62,26 @@ private:
         return true;
     }
 
+    sound::Answer play(int64_t movedAtNs)
+    {
+        // Two tries: a connection whose server has gone (restarted) fails at
+        // once, and a fresh one reaches the new server.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (stale(movedAtNs))
+                return sound::Dropped;
+            if (!m_context && !connect())
+                return sound::Failed;
+            if (stale(movedAtNs))
+                return sound::Dropped;
+            answer(sound::Beginning);
+            if (ca_context_play(m_context, 0, CA_PROP_EVENT_ID, "bell", nullptr) == CA_SUCCESS)
+                return sound::Played;
+            disconnect();
+        }
+        return sound::Failed;
+    }
+
+private:
     void disconnect()
     {
         if (m_context)
@@ -101,6 +103,7 @@ int main()
     close_range(3, ~0U, 0);
 
     Player player;
+    player.connect();
     sound::Request request{};
     while (recv(STDIN_FILENO, &request, sizeof request, 0) == sizeof request) {
         // Only the newest request counts: beeps never pile up.

@@ -33,8 +33,11 @@ need_packages() {
         || die "apt-get install failed for: ${missing[*]}"
 }
 
+# libwayland-dev and wayland-protocols: the Wayland compositor's own bell, built where
+# wayland-protocols has it (1.38, Debian 13).
 BUILD_PACKAGES=(qt6-base-dev qt6-base-dev-tools cmake g++ make pkg-config libxcb1-dev
                 libxcb-xkb-dev libcanberra-dev libfontconfig-dev libglib2.0-dev
+                libwayland-dev wayland-protocols
                 fonts-liberation fonts-crosextra-carlito)
 # What the game loads at run time: the X and Wayland platforms, and the sound server's back
 # end and the sound theme for the beep played through the sound server.

@@ -1,24 +1,31 @@
 #include "sound/BellPlan.h"
 
-BellPlan planBell(BellPlatform platform, const XBellSettings &x)
+BellPlan planBell(BellPlatform platform, const BellSettings &settings)
 {
+    BellPlan plan;
     switch (platform) {
     case BellPlatform::Silent:
-        return {};
+        break;
     case BellPlatform::Wayland:
-        // No bell in the protocol: the sound theme's, or silence without a server.
-        return {BellPlan::X::None, true, false};
+        // The desktop's own bell where the compositor has one; else the sound
+        // theme's, or silence without a sound server.
+        plan.systemBell = settings.systemBell;
+        plan.soundTheme = !settings.systemBell;
+        break;
     case BellPlatform::X11:
+        if (!settings.audibleBell) {
+            // A desktop plays the bell (its alert sound, its visual bell, or
+            // nothing at volume 0): leave it to it.
+            plan.x = BellPlan::X::Ring;
+        } else {
+            // Nobody does: the core bell would reach only the hardware bell.
+            // Play the theme's bell as on Wayland, and tell listeners without
+            // sounding the hardware bell too.
+            plan.x = BellPlan::X::NotifyOnly;
+            plan.soundTheme = true;
+            plan.hardwareBellWithoutServer = true;
+        }
         break;
     }
-    // The user turned the bell off: nothing sounds, but listeners still learn of it.
-    if (x.bellPercent <= 0)
-        return {BellPlan::X::NotifyOnly, false, false};
-    // A desktop plays the bell (its alert sound, its visual bell): leave it to it.
-    if (!x.audibleBell)
-        return {BellPlan::X::Ring, false, false};
-    // Nobody does: the core bell would reach only the hardware bell. Play the
-    // theme's bell as on Wayland, and tell listeners without sounding the
-    // hardware bell too.
-    return {BellPlan::X::NotifyOnly, true, true};
+    return plan;
 }

@@ -1,44 +1,104 @@
 #include "sound/SoundPlayer.h"
 
-#include "sound/SoundProtocol.h"
-
 #include <QSocketNotifier>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
+
+namespace {
+
+bool fresh(int64_t movedAtNs)
+{
+    return sound::nowNs() - movedAtNs <= sound::freshNs;
+}
+
+// Called directly: glibc 2.36 (Debian 12) declares pidfd_open() without C linkage.
+int pidfdOpen(pid_t pid)
+{
+    return int(syscall(SYS_pidfd_open, pid, 0));
+}
+
+} // namespace
+
+// A helper process. Its pidfd turns readable when it ends, and it is reaped
+// then; without pidfds (before Linux 5.3) at the next start or at the end.
+struct SoundPlayer::Child
+{
+    explicit Child(pid_t process) : pid(process), pidfd(pidfdOpen(process)) {}
+    ~Child()
+    {
+        exited.reset(); // before its descriptor goes
+        if (pidfd >= 0)
+            close(pidfd);
+    }
+    // Whether it has ended and been reaped.
+    bool reap()
+    {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) != 0) {
+            pid = -1;
+            if (exited)
+                exited->setEnabled(false);
+        }
+        return pid <= 0;
+    }
+
+    pid_t pid;
+    const int pidfd;
+    std::unique_ptr<QSocketNotifier> exited;
+};
 
 SoundPlayer::SoundPlayer(QString helper, std::function<void()> unheard)
     : m_helper(std::move(helper)), m_unheard(std::move(unheard))
 {
     m_watchdog.setSingleShot(true);
     QObject::connect(&m_watchdog, &QTimer::timeout, [this] { checkStalled(); });
+    m_replace.setSingleShot(true);
+    m_replace.setInterval(0);
+    QObject::connect(&m_replace, &QTimer::timeout, [this] { prepare(); });
 }
 
 SoundPlayer::~SoundPlayer()
 {
     m_answers.reset();
-    stop();
+    if (m_socket >= 0)
+        close(m_socket);
+    // A helper killed is gone at once: waiting for it costs nothing.
+    for (const auto &child : m_children) {
+        if (child->pid > 0) {
+            kill(child->pid, SIGKILL);
+            waitpid(child->pid, nullptr, 0);
+        }
+    }
 }
 
-void SoundPlayer::play()
+void SoundPlayer::prepare()
 {
-    const int64_t now = sound::nowNs();
-    // A helper that has gone (or whose queue is full: stuck) is replaced, at
+    if (m_socket < 0)
+        start();
+}
+
+void SoundPlayer::play(int64_t movedAtNs)
+{
+    if (m_socket >= 0 && send(movedAtNs))
+        return;
+    // A helper that has gone, or whose queue is full (stuck), is replaced, at
     // most once a second.
-    if (m_socket >= 0 && send(now))
-        return;
     stop();
-    if (start(now) && send(now))
+    if (start() && send(movedAtNs))
         return;
-    m_unheard();
+    if (fresh(movedAtNs))
+        m_unheard();
 }
 
 bool SoundPlayer::send(int64_t movedAtNs)
@@ -51,12 +111,16 @@ bool SoundPlayer::send(int64_t movedAtNs)
     return true;
 }
 
-bool SoundPlayer::start(int64_t nowNs)
+bool SoundPlayer::start()
 {
-    reapEnded();
-    if (m_lastStartNs && nowNs - m_lastStartNs < sound::reconnectNs)
+    const int64_t now = sound::nowNs();
+    if (m_lastStartNs && now - m_lastStartNs < sound::reconnectNs)
         return false;
-    m_lastStartNs = nowNs;
+    m_lastStartNs = now;
+    // The records of the helpers reaped since (never dropped in their own signal).
+    m_children.erase(std::remove_if(m_children.begin(), m_children.end(),
+                                    [](const auto &child) { return child->reap(); }),
+                     m_children.end());
 
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0)
@@ -75,13 +139,32 @@ bool SoundPlayer::start(int64_t nowNs)
     close(ends[1]);
     if (spawned != 0) {
         close(ends[0]);
+        if (!m_startFailureTold) {
+            m_startFailureTold = true;
+            std::fprintf(stderr, "peg-ondralo: cannot start the sound helper %s: %s\n",
+                         path.constData(), std::strerror(spawned));
+        }
         return false;
     }
-    m_pid = pid;
     m_socket = ends[0];
     m_answers = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
     QObject::connect(m_answers.get(), &QSocketNotifier::activated, [this] { readAnswers(); });
+    auto child = std::make_unique<Child>(pid);
+    if (child->pidfd >= 0) {
+        child->exited = std::make_unique<QSocketNotifier>(child->pidfd, QSocketNotifier::Read);
+        QObject::connect(child->exited.get(), &QSocketNotifier::activated,
+                         [this, ended = child.get()] { reap(*ended); });
+    }
+    m_children.push_back(std::move(child));
     return true;
+}
+
+void SoundPlayer::reap(Child &child)
+{
+    child.reap();
+    // The running helper: its last answers, then its end.
+    if (m_socket >= 0 && &child == m_children.back().get())
+        readAnswers();
 }
 
 // Kills the helper: a request the sound server has not read yet is gone with
@@ -89,24 +172,42 @@ bool SoundPlayer::start(int64_t nowNs)
 void SoundPlayer::stop()
 {
     m_watchdog.stop();
-    m_waiting.clear();
-    m_playBegun = false;
+    failWaiting();
     // Left to the next start() to replace: stop() may run in the notifier's own signal.
     if (m_answers)
         m_answers->setEnabled(false);
-    if (m_socket >= 0)
-        close(m_socket);
+    if (m_socket < 0)
+        return;
+    close(m_socket);
     m_socket = -1;
-    if (m_pid > 0) {
-        kill(m_pid, SIGKILL);
-        m_ended.push_back(m_pid);
+    Child &running = *m_children.back();
+    if (!running.reap())
+        kill(running.pid, SIGKILL);
+}
+
+// The helper has ended, or was killed: a new one, at once if the last started
+// a second ago or more, else at the next beep.
+void SoundPlayer::replace()
+{
+    stop();
+    m_replace.start();
+}
+
+void SoundPlayer::failWaiting()
+{
+    std::deque<int64_t> unanswered;
+    unanswered.swap(m_waiting);
+    m_playBegun = false;
+    for (const int64_t movedAtNs : unanswered) {
+        if (fresh(movedAtNs))
+            m_unheard();
     }
-    m_pid = -1;
-    reapEnded();
 }
 
 void SoundPlayer::readAnswers()
 {
+    if (m_socket < 0)
+        return;
     char answer;
     ssize_t got;
     while ((got = recv(m_socket, &answer, 1, MSG_DONTWAIT)) == 1) {
@@ -119,12 +220,12 @@ void SoundPlayer::readAnswers()
         const int64_t movedAtNs = m_waiting.front();
         m_waiting.pop_front();
         m_playBegun = false;
-        if (answer == sound::Failed && sound::nowNs() - movedAtNs <= sound::freshNs)
+        if (answer == sound::Failed && fresh(movedAtNs))
             m_unheard();
     }
     if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
         // The helper ended.
-        stop();
+        replace();
         return;
     }
     armWatchdog();
@@ -133,8 +234,10 @@ void SoundPlayer::readAnswers()
 void SoundPlayer::checkStalled()
 {
     readAnswers();
-    if (!m_waiting.empty() && sound::nowNs() >= answerDueNs())
-        stop();
+    if (m_waiting.empty())
+        return;
+    if (sound::nowNs() >= answerDueNs())
+        replace();
     else
         armWatchdog();
 }
@@ -151,12 +254,5 @@ void SoundPlayer::armWatchdog()
         return;
     }
     const int64_t dueNs = answerDueNs() - sound::nowNs();
-    m_watchdog.start(int(std::max<int64_t>(0, dueNs / 1'000'000 + 1)));
-}
-
-void SoundPlayer::reapEnded()
-{
-    m_ended.erase(std::remove_if(m_ended.begin(), m_ended.end(),
-                                 [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; }),
-                  m_ended.end());
+    m_watchdog.start(int(std::clamp<int64_t>(dueNs / 1'000'000 + 1, 0, 60'000)));
 }

@@ -1,4 +1,5 @@
-// What a beep does where the game runs: the X bell, the sound theme's bell, or silence.
+// What a beep does where the game runs: the X bell, the desktop's own bell on
+// Wayland, the sound theme's bell, or silence.
 #include "sound/BellPlan.h"
 
 #include <QtTest>
@@ -19,33 +20,34 @@ void BellPlanTest::plan_data()
 {
     QTest::addColumn<BellPlatform>("platform");
     QTest::addColumn<bool>("audibleBell"); // XKB's control: off where a desktop plays the bell
-    QTest::addColumn<int>("bellPercent");  // 0: `xset b off`
+    QTest::addColumn<bool>("compositorBell"); // the compositor offers xdg-system-bell-v1
     QTest::addColumn<BellPlan::X>("x");
+    QTest::addColumn<bool>("systemBell");
     QTest::addColumn<bool>("soundTheme");
     QTest::addColumn<bool>("hardwareBellWithoutServer");
 
     using X = BellPlan::X;
     const auto X11 = BellPlatform::X11;
-    QTest::newRow("X, a desktop plays the bell") << X11 << false << 50 << X::Ring << false << false;
-    QTest::newRow("X, a desktop plays the bell, quietly")
-        << X11 << false << 1 << X::Ring << false << false;
-    QTest::newRow("X, nobody plays the bell")
-        << X11 << true << 50 << X::NotifyOnly << true << true;
-    QTest::newRow("X, nobody plays the bell, at full volume")
-        << X11 << true << 100 << X::NotifyOnly << true << true;
-    QTest::newRow("X, bell off, nobody plays the bell")
-        << X11 << true << 0 << X::NotifyOnly << false << false;
-    QTest::newRow("X, bell off, a desktop plays the bell")
-        << X11 << false << 0 << X::NotifyOnly << false << false;
+    const auto Wayland = BellPlatform::Wayland;
+    // A compositor's bell means nothing on X: Xwayland's bell goes to the desktop as an X bell.
+    for (const bool compositorBell : {false, true}) {
+        const QByteArray also = compositorBell ? ", a compositor bell" : "";
+        QTest::newRow("X, a desktop plays the bell" + also)
+            << X11 << false << compositorBell << X::Ring << false << false << false;
+        QTest::newRow("X, nobody plays the bell" + also)
+            << X11 << true << compositorBell << X::NotifyOnly << false << true << true;
+    }
     // Off X the X bell's settings mean nothing.
     for (const bool audible : {true, false}) {
-        for (const int percent : {0, 50}) {
-            const QByteArray settings =
-                QByteArray(audible ? "audible" : "not audible") + ", " + QByteArray::number(percent);
-            QTest::newRow(("Wayland, " + settings).constData())
-                << BellPlatform::Wayland << audible << percent << X::None << true << false;
-            QTest::newRow(("offscreen, " + settings).constData())
-                << BellPlatform::Silent << audible << percent << X::None << false << false;
+        const QByteArray settings = audible ? ", audible" : ", not audible";
+        QTest::newRow("Wayland, the compositor rings its own bell" + settings)
+            << Wayland << audible << true << X::None << true << false << false;
+        QTest::newRow("Wayland, the compositor has no bell" + settings)
+            << Wayland << audible << false << X::None << false << true << false;
+        for (const bool compositorBell : {false, true}) {
+            QTest::newRow("offscreen" + settings + (compositorBell ? ", a compositor bell" : ""))
+                << BellPlatform::Silent << audible << compositorBell << X::None << false << false
+                << false;
         }
     }
 }
@@ -54,16 +56,18 @@ void BellPlanTest::plan()
 {
     QFETCH(BellPlatform, platform);
     QFETCH(bool, audibleBell);
-    QFETCH(int, bellPercent);
+    QFETCH(bool, compositorBell);
     QFETCH(BellPlan::X, x);
+    QFETCH(bool, systemBell);
     QFETCH(bool, soundTheme);
     QFETCH(bool, hardwareBellWithoutServer);
 
-    XBellSettings settings;
+    BellSettings settings;
     settings.audibleBell = audibleBell;
-    settings.bellPercent = bellPercent;
+    settings.systemBell = compositorBell;
     const BellPlan plan = planBell(platform, settings);
     QCOMPARE(plan.x, x);
+    QCOMPARE(plan.systemBell, systemBell);
     QCOMPARE(plan.soundTheme, soundTheme);
     QCOMPARE(plan.hardwareBellWithoutServer, hardwareBellWithoutServer);
 }

@@ -101,6 +101,16 @@ class TestSoundHelper : public QObject
 
     QString socketPath() const { return m_home.filePath(QStringLiteral("native")); }
 
+    // The sound server's clients, as pactl lists them.
+    QByteArray clients()
+    {
+        QProcess pactl;
+        pactl.setProcessEnvironment(m_environment);
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("clients")});
+        pactl.waitForFinished();
+        return pactl.readAllStandardOutput();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -170,6 +180,15 @@ private slots:
             helper.request(sound::nowNs() + 2000 * ms);
             QCOMPARE(helper.answers(2), QByteArray("bp"));
         }
+    }
+
+    // A helper connects to the sound server as soon as it starts, before any
+    // request: the first beep then costs no more than the others.
+    void connectsAtStart()
+    {
+        Helper helper(m_environment);
+        helper.start();
+        QTRY_VERIFY_WITH_TIMEOUT(clients().contains("application.name = \"peg ondralo\""), 10000);
     }
 
     // With no sound server, a request fails, and so does the next.

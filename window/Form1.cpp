@@ -34,6 +34,8 @@ Form1::Form1(const ScreenMetrics &metrics) : m_metrics(metrics)
     background.setColor(QPalette::Window, QColor(224, 224, 224));
     client->setPalette(background);
     setCentralWidget(client);
+    // Its first paint readies the beep (eventFilter).
+    client->installEventFilter(this);
     // Nothing in the game reacts to resizing: the window keeps the size of its layout,
     // and offers no maximize button.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -163,11 +165,14 @@ void Form1::showEvent(QShowEvent *event)
     m_x11.mapWithFrameCentred();
 }
 
-// Once the window is on the screen, under X. Where the window manager chose
-// the monitor, the window centres itself on it. Where the manager drew another
-// frame than it told in advance (mutter 43 at scale 2 tells a title bar 14 px
-// too tall), it centres itself again with the frame drawn. Either way it moves
-// once, as it opens.
+// Two first moments of the window, each seen once:
+// - on the screen, under X: where the window manager chose the monitor, the
+//   window centres itself on it; where the manager drew another frame than it
+//   told in advance (mutter 43 at scale 2 tells a title bar 14 px too tall), it
+//   centres itself again with the frame drawn. Either way it moves once, as it
+//   opens;
+// - painted: the beep gets ready, so that whatever it starts then costs the
+//   start-up nothing.
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose
@@ -183,6 +188,10 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         } else if (!m_frameCentredWith.isNull() && m_x11.frameExtents() != m_frameCentredWith) {
             centreOnScreen();
         }
+    } else if (watched == centralWidget() && event->type() == QEvent::Paint) {
+        watched->removeEventFilter(this);
+        QMetaObject::invokeMethod(this, [this] { m_bell.prepare(windowHandle()); },
+                                  Qt::QueuedConnection);
     }
     return QMainWindow::eventFilter(watched, event);
 }

@@ -61,6 +61,9 @@ The interface (class Backend; XvfbBackend in backend_x.py is a complete one):
     shot()
         a Shot of the whole screen, in screenshot pixels with shot.scale =
         scale; Shot.px() and friends take screen pixels.
+    sound_helpers()
+        {pid: state} of the game's sound helper processes (peg-ondralo-sound),
+        as /proc has them: "Z" for one that has ended and not been reaped.
     beeps(settle=False)
         how many beeps the player has heard since the server started: each
         back end counts them the way it can (on X the XKB bell notifications;
@@ -80,9 +83,10 @@ XvfbBackend); the scenarios that need such a thing (scenarios_x.py) run only
 where it makes sense (matrix.py).
 """
 
+import os
 import subprocess
 
-from common import Failure, Processes, die_with_parent, stop
+from common import NO_SOUND_SERVER, Failure, Processes, die_with_parent, stop
 
 
 # Two monitors of different sizes side by side, in screen pixels (x, y,
@@ -153,11 +157,15 @@ class Backend(Processes):
                           % (type(self).__name__, name, name))
         return self.tools[name]
 
-    def start_game(self, env):
-        """Starts the game with env, and the sound server's if there is one."""
+    def start_game(self, env, args=()):
+        """Starts the game with env, and the sound server's if there is one;
+        args are its command-line arguments (Qt's, such as -platform)."""
         if self.sound:
             env = dict(env, **self.sound.env())
-        self.game = subprocess.Popen([self.game_path], stdout=subprocess.DEVNULL,
+        else:
+            env = dict(env, PULSE_SERVER="unix:" + os.path.join(self.runtime, NO_SOUND_SERVER),
+                       CANBERRA_DRIVER="pulse")
+        self.game = subprocess.Popen([self.game_path] + list(args), stdout=subprocess.DEVNULL,
                                      stderr=self.logfile("game.log"),
                                      preexec_fn=die_with_parent, env=env)
 
@@ -173,6 +181,20 @@ class Backend(Processes):
         if self.game.poll() is not None:
             raise Failure("the game exited with %s: %s" % (self.game.returncode,
                                                             self.log("game.log")))
+
+    def sound_helpers(self):
+        helpers = {}
+        for entry in os.listdir("/proc"):
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    # pid (comm) state ppid ...; comm is cut to 15 characters.
+                    comm, _, rest = f.read().rpartition(")")
+                state, ppid = rest.split()[:2]
+            except (OSError, ValueError):
+                continue
+            if int(ppid) == self.game.pid and comm.endswith("(peg-ondralo-sou"):
+                helpers[int(entry)] = state
+        return helpers
 
     def beeps(self, settle=False):
         if not self.sound:

@@ -236,6 +236,11 @@ class GnomeBackend(WindowManagerBackend):
         self.wait_for_file("the session buses", "system_bus", "bus")
         env.update(DBUS_SESSION_BUS_ADDRESS="unix:path=" + self.path("bus"),
                    DBUS_SYSTEM_BUS_ADDRESS="unix:path=" + self.path("system_bus"))
+        if self.sound:
+            # mutter plays the desktop's alert on the session's sound server,
+            # which nobody may then reach.
+            env.update(self.sound.env())
+            self.share_sound_server()
         self.spawn_as_nobody(["pipewire"], "pipewire.log", env)
         self.wait_for_file("PipeWire", "pipewire-0")
         # As GDM starts a GNOME session on Wayland, with settings kept in memory
@@ -274,6 +279,16 @@ class GnomeBackend(WindowManagerBackend):
             paths += [os.path.dirname(settings), settings, os.path.join(settings, "keyfile")]
         for path in paths:
             os.chown(path, owner.pw_uid, owner.pw_gid)
+
+    def share_sound_server(self):
+        """Lets gnome-shell, run as nobody, reach the sound server's socket
+        in the run's private folder: only through it, to it alone."""
+        socket = self.sound.env()["PULSE_SERVER"].split(":", 1)[1]
+        os.chmod(socket, 0o666)
+        folder = socket
+        while folder != self.runtime:
+            folder = os.path.dirname(folder)
+            os.chmod(folder, os.stat(folder).st_mode | 0o111)
 
     def install_probe(self, data):
         """The probe as a system extension, and a session mode that enables it."""
@@ -549,3 +564,19 @@ class GnomeBackend(WindowManagerBackend):
         super().close()
         if self.shell_home:
             shutil.rmtree(self.shell_home, ignore_errors=True)
+
+
+class GnomeWaylandBackend(GnomeBackend):
+    """The same session with the game natively on Wayland, as `-platform
+    wayland` asks: mutter 48 offers its own bell (xdg-system-bell-v1), which
+    the game rings, and plays the desktop's alert on the session's sound
+    server; beeps() counts what that server played. No X calls reach the
+    game's window."""
+
+    def restart(self):
+        self.start_game(dict(self.env, XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME",
+                             WAYLAND_DISPLAY=self.path("wayland-0")), ["-platform", "wayland"])
+        shown = poll_until("gnome-shell to show a window named %r" % TITLE, self.shown_window,
+                           interval=0.1)
+        if shown["x11"]:
+            raise Failure("the game runs on XWayland, not natively on Wayland")

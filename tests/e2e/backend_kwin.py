@@ -355,8 +355,11 @@ class KWinWayland(KWin):
         return (self.OUTPUT[0] * (self.config.monitors - 1), 0) + self.OUTPUT
 
     def start_kwin(self, xwayland):
+        # KWin 6.3 rings a bell of its own for Wayland clients (xdg-system-bell-v1), on the
+        # session's sound server, which is the game's.
+        sound = self.sound.env() if self.sound else {}
         env = self.start_kwin_session(KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
-                                      KWIN_WAYLAND_NO_PERMISSION_CHECKS="1")
+                                      KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", **sound)
         binary = os.path.join(self.runtime, "kwin_wayland")
         shutil.copy(shutil.which("kwin_wayland") or "/usr/bin/kwin_wayland", binary)
         self.socket_name = "peg-kwin"
@@ -464,7 +467,8 @@ class KWinWayland(KWin):
 class KWinWaylandBackend(KWinWayland, Backend):
     """The game natively on Wayland under kwin_wayland: KWin places it and
     draws its title bar (xdg-decoration); the game plays its beep on the
-    sound server it is given, and beeps() counts what that server played.
+    sound server it is given, or rings KWin's own bell (KWin 6.3), which KWin
+    plays there; beeps() counts what that server played.
 
     Besides the common interface: title_bar(), facts(), mapped_placements()
     (every frame KWin gave the window), key(*names), double_click(x, y),

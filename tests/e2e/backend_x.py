@@ -25,8 +25,8 @@ class XvfbBackend(Backend):
     close_window(), WM_DELETE_WINDOW through the manager (needs one);
     destroy_window(), XDestroyWindow by another client; audible_bell(on),
     XKB's AudibleBell control set as a desktop that plays the bell sets it
-    (with the audible_bell tool); turn_bell_off(), the bell's volume set to 0
-    as `xset b off` does; manager, the window manager's name (None on a bare
+    (with the audible_bell tool); set_bell_volume(percent), the bell's volume
+    set as `xset b PERCENT` does (0 is `xset b off`); manager, the window manager's name (None on a bare
     Xvfb).
 
     beeps() counts the X bell's rings through the server's XKB bell
@@ -249,8 +249,8 @@ class XvfbBackend(Backend):
         """Sets XKB's AudibleBell control, with the audible_bell tool."""
         self.x(self.tool("audible_bell"), "on" if on else "off")
 
-    def turn_bell_off(self):
-        self.x("xset", "b", "off")
+    def set_bell_volume(self, percent):
+        self.x("xset", "b", str(percent))
 
     def close(self):
         super().close()

@@ -23,6 +23,12 @@ class Skip(Exception):
 WAIT = 60
 
 
+# The socket, in a run's private folder, that a run without a sound server
+# sends the game's sound to: nobody listens there, so that the game neither
+# reaches a desktop's server nor starts one.
+NO_SOUND_SERVER = "no-sound-server"
+
+
 def poll(condition, timeout=WAIT, interval=0.05, slowest=0.5):
     """condition()'s first true result, or its last result once timeout
     seconds have passed. Polls quickly at first, then less often, so that a

@@ -20,10 +20,11 @@ import scenarios
 import scenarios_desktop
 import scenarios_sound
 import scenarios_x
-from backend_gnome import GnomeBackend, shell_version
+from backend_gnome import GnomeBackend, GnomeWaylandBackend, shell_version
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
 from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
+from common import Failure
 from sound import Late, NoSoundServer, PipeWire, PulseAudio
 
 # dpi: the display's density; scaling: whether Qt's high-DPI scaling is on;
@@ -81,6 +82,16 @@ def scaled_gnome_untried():
     return None
 
 
+def mutter_without_bell():
+    """Why the game cannot ring mutter's own bell here, or None."""
+    try:
+        version = shell_version()
+    except Failure as failure:
+        return str(failure)
+    return None if version >= 48 else (
+        "mutter %d offers no xdg-system-bell-v1 (mutter 48 and later do)" % version)
+
+
 GAME = ["startup", "freeplay", "boards", "solution", "instructions"]
 X_CONFIGS = ["96dpi", "120dpi-scaled", "120dpi-unscaled", "192dpi-scaled"]
 # Only Qt's scaling makes the pictures' pixel ratio other than 1.
@@ -109,7 +120,8 @@ BACKENDS = {
     ]),
     # The game natively on Wayland at output scale 1 and 2; the beeps as
     # PulseAudio and PipeWire play them, and the game with no sound server at
-    # all, with one that stalls, and with one started late and restarted.
+    # all, with one that stalls, with one started late and restarted, and
+    # with its sound helper killed.
     "sway": Backend(SwayBackend, ["e2e", "wayland"], ["peg_virtual_pointer"], "pulseaudio", [
         Runs(GAME, ["96dpi", "scale2"]),
         Runs(["crisp"], ["scale2"]),  # pictures drawn at the output's scale
@@ -118,8 +130,9 @@ BACKENDS = {
         Runs(["beeps"], ["96dpi"], labels=["sound"]),
         Runs(["beeps"], ["96dpi"], sound="pipewire", labels=["sound"]),
         Runs(["nosound"], ["96dpi"], sound="nosound", labels=["sound"]),
-        # A sound server stalled; one started after the game, then restarted.
-        Runs(["stall"], ["96dpi"], labels=["sound"]),
+        # A sound server stalled; one started after the game, then restarted;
+        # the game's sound helper killed.
+        Runs(["stall", "helper"], ["96dpi"], labels=["sound"]),
         Runs(["comeback"], ["96dpi"], sound="pipewire-late", labels=["sound"]),
     ]),
     # KDE Plasma's KWin, each way it shows the game, at one density: on X,
@@ -157,6 +170,11 @@ BACKENDS = {
         # would draw it larger on XWayland, blurred); GNOME 43 neither centres
         # it nor lets the player tell its menu bar from Qt's title bar.
         Runs(["crispboard"], ["scale1.5"], skip=scaled_gnome_untried),
+    ]),
+    # The same session with the game natively on Wayland (-platform wayland),
+    # ringing mutter's own bell, which mutter plays on the sound server.
+    "gnome_wayland": Backend(GnomeWaylandBackend, ["e2e", "gnome"], [], "pulseaudio", [
+        Runs(["desktopbell"], ["96dpi"], labels=["sound"], skip=mutter_without_bell),
     ]),
 }
 

@@ -9,6 +9,7 @@ server and every density.
 """
 
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -643,6 +644,18 @@ class Player:
         """Starts the sound server of a run whose game started without one."""
         self.backend.sound.start_late()
 
+    def sound_client_pids(self):
+        """The process ids of the sound server's clients now."""
+        return self.backend.sound.client_pids()
+
+    def sound_helpers(self):
+        """{pid: state} of the game's sound helper processes; "Z" is a zombie."""
+        return self.backend.sound_helpers()
+
+    def kill_sound_helper(self, pid):
+        """Kills a sound helper of the game as a crash would end it."""
+        os.kill(pid, signal.SIGKILL)
+
     # -- what an X desktop tells and takes (the X back ends, backend_x.py)
 
     def manager(self):
@@ -682,6 +695,6 @@ class Player:
         that plays the bell itself does at its start and at its end."""
         self.backend.audible_bell(not handles)
 
-    def turn_bell_off(self):
-        """Sets the bell's volume to 0, as `xset b off` does."""
-        self.backend.turn_bell_off()
+    def set_bell_volume(self, percent):
+        """Sets the bell's volume, as `xset b PERCENT` does; 0 is `xset b off`."""
+        self.backend.set_bell_volume(percent)

@@ -1,11 +1,11 @@
-"""The beep under the sound server's troubles, and on X where no desktop
-plays the bell: scenarios that need a sound server the run can stall and
-restart (sound.py), or an X server whose bell the run can hand to a desktop
-and turn down (backend_x.py)."""
+"""The beep under the sound server's troubles and its helper's, and on X
+where no desktop plays the bell: scenarios that need a sound server the run
+can stall and restart (sound.py), or an X server whose bell the run can hand
+to a desktop and turn down (backend_x.py)."""
 
 import time
 
-from common import WAIT
+from common import WAIT, poll_until
 from player import CENTRE, CLASSIC, SOLUTION, expect, show, solution_position
 
 # How soon the board after a jump must show while the sound server does not answer.
@@ -55,6 +55,18 @@ def expect_heard(s, count, when):
            % (heard, when, count))
 
 
+def helper_ready(s, when):
+    """The process id of the game's sound helper, once one runs, alone, and
+    is connected to the sound server: the beep needs it, and the game starts
+    it before the first jump, so that the first beep is as prompt as the
+    others."""
+    def ready():
+        running = [pid for pid, state in s.sound_helpers().items() if state != "Z"]
+        return len(running) == 1 and running[0] in s.sound_client_pids() and running[0]
+    return poll_until("the game's sound helper to run and reach the sound server %s" % when,
+                      ready)
+
+
 def scenario_stall(s):
     """A sound server that stops answering, before the game's first beep and
     again after it has played one, changes nothing the player sees or does:
@@ -98,8 +110,11 @@ def scenario_xsound(s):
     AudibleBell control on), a jump is heard once through the sound server and
     XKB's listeners are told of it once; a refused drop is silent. While a
     desktop handles the bell (the control off), a jump rings the X bell alone
-    and the sound server plays nothing. At bell volume 0 nothing is heard."""
+    and the sound server plays nothing. The bell turned off while the game
+    runs (volume 0) silences the next jump, and turned on again brings the
+    beep back. The sound server is ready for the first jump."""
     s.wait_board(CLASSIC, "the classic board")
+    helper_ready(s, "before the first jump")
     s.expect_beeps(0, "at start-up")
     move(s, 0, "a jump")
     s.expect_beeps(1, "after a jump")
@@ -115,13 +130,50 @@ def scenario_xsound(s):
     expect_heard(s, 1, "for a jump while a desktop handles the bell")
 
     s.desktop_handles_bell(False)
-    s.turn_bell_off()
+    s.set_bell_volume(0)
     move(s, 2, "a jump at bell volume 0")
+    s.expect_beeps(3, "after a jump at bell volume 0")
     expect_heard(s, 1, "for a jump at bell volume 0")
+
+    s.set_bell_volume(50)
+    move(s, 3, "a jump at bell volume 50")
+    s.expect_beeps(4, "after a jump at bell volume 50")
+    expect_heard(s, 2, "for a jump at bell volume 50")
+
+
+def scenario_helper(s):
+    """The game's sound helper, which plays the beeps, is ready before the
+    first jump. When it dies (killed, as a crash ends it), the game reaps it
+    at once, leaving no zombie behind, and starts another: the next jump is
+    heard once, as before."""
+    s.wait_board(CLASSIC, "the classic board")
+    helper = helper_ready(s, "before the first jump")
+    move(s, 0, "a jump")
+    expect_heard(s, 1, "for a jump")
+    s.kill_sound_helper(helper)
+    poll_until("the killed sound helper to be reaped", lambda: helper not in s.sound_helpers())
+    helper_ready(s, "after the helper was killed")
+    move(s, 1, "a jump after the helper was killed")
+    expect_heard(s, 2, "for a jump after the helper was killed")
+
+
+def scenario_desktopbell(s):
+    """Where the compositor rings a bell of its own, every jump rings it
+    once: the desktop's alert is heard once per jump, played by the
+    compositor, and the game runs no sound helper of its own."""
+    s.wait_board(CLASSIC, "the classic board")
+    for k in range(3):
+        move(s, k, "a jump")
+        s.wait_beeps(k + 1, "by jump %d" % (k + 1))
+    s.expect_beeps(3, "after three jumps")
+    expect(not s.sound_helpers(), "the game runs a sound helper of its own: %s"
+           % s.sound_helpers())
 
 
 SCENARIOS = {
     "stall": scenario_stall,
     "comeback": scenario_comeback,
     "xsound": scenario_xsound,
+    "helper": scenario_helper,
+    "desktopbell": scenario_desktopbell,
 }

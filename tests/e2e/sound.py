@@ -24,6 +24,8 @@ to the game and to whatever else on the desktop plays sound. The interface
         bell's on the same server (Recording), never by a fixed level.
     stall(), resume()
         stops the process that clients talk to (SIGSTOP), and lets it go on.
+    client_pids()
+        the process ids of the clients connected now.
     stop()
         ends the server, as a user would; start() then starts it again on the
         same socket, and the recording and the count go on.
@@ -40,7 +42,7 @@ import subprocess
 import threading
 import time
 
-from common import Failure, Processes, base_env, poll_until, stop
+from common import NO_SOUND_SERVER, Failure, Processes, base_env, poll_until, stop
 
 BELL = "/usr/share/sounds/freedesktop/stereo/bell.oga"  # the sound theme's bell
 
@@ -231,6 +233,12 @@ class SoundServer(Processes):
     def beeps(self, settle=False):
         return self.recording.beeps(settle)
 
+    def client_pids(self):
+        """The process ids of the server's clients."""
+        listing = self.pactl("list", "clients").stdout.decode(errors="replace")
+        return {int(line.split("=", 1)[1].strip().strip('"')) for line in listing.splitlines()
+                if line.strip().startswith("application.process.id =")}
+
     def close(self):
         self.stop()
         super().close()
@@ -310,10 +318,11 @@ class Late:
 
 class NoSoundServer:
     """No sound server at all: clients are sent to a socket nobody listens
-    on, so that they neither find a desktop's server nor start one."""
+    on, so that they neither find a desktop's server nor start one (as the
+    game of a run without a sound server is, backend.py)."""
 
     def __init__(self, runtime, logfile):
-        self.socket = os.path.join(runtime, "no-sound-server")
+        self.socket = os.path.join(runtime, NO_SOUND_SERVER)
 
     def env(self):
         return {"PULSE_SERVER": "unix:" + self.socket, "CANBERRA_DRIVER": "pulse"}
