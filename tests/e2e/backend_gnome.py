@@ -184,8 +184,27 @@ class GnomeBackend(WindowManagerBackend):
             raise Failure("the game runs %s" % ("on XWayland, not natively on Wayland"
                                                 if self.fractional else
                                                 "natively on Wayland, not on XWayland"))
-        if not self.fractional:
+        if self.fractional:
+            self.wait_placed()
+        else:
             self.window_id = self.find_window()
+
+    def wait_placed(self, quiet=1.0):
+        """Waits until mutter has put the game's native Wayland window where
+        it stays. Its first frame shows at 0,0; mutter moves it after that,
+        below the top bar and at times once more elsewhere (0,32, then
+        125,187), and the game cannot place itself. Returning at the first
+        frame left the player reading the board where the window no longer
+        was. Done once its placements have not changed for quiet seconds."""
+        state = {"placements": None, "since": 0.0}
+
+        def stayed():
+            placements = self.compositor_window()["placements"]
+            now = time.monotonic()
+            if placements != state["placements"]:
+                state.update(placements=placements, since=now)
+            return now - state["since"] >= quiet
+        poll_until("mutter to leave the game's window where it is", stayed, interval=0.1)
 
     def find_window(self):
         # By its class, not its title: mutter 44 and later draw the frames of X
