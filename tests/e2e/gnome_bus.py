@@ -44,7 +44,7 @@ def main():
         request = json.loads(line)
         try:
             answer = {"call": call}[request[0]](*request[1:])
-        except (GLib.Error, RuntimeError, TypeError, ValueError) as error:
+        except (GLib.Error, TypeError, ValueError) as error:
             answer = {"error": str(error)}
         print(json.dumps(answer), flush=True)
 
