@@ -142,8 +142,11 @@ void Form1::Beep()
 
 // The start-up runs once, on the first show: after the window exists and
 // before the first input reaches it. The window opens centred, frame
-// included: it exists now, but is not yet on the screen (under KWin and
-// mutter 48 it is mapped at the end, with the frame centred; see X11Window).
+// included: it exists now, but is not yet on the screen, and a window
+// manager that tells its frame on request has told it, or had its time
+// (setVisible). Qt maps the window right after this; under KWin and
+// mutter 48, which tell no frame in advance, the manager centres the frame
+// itself (see X11Window).
 void Form1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -152,7 +155,18 @@ void Form1::showEvent(QShowEvent *event)
     m_started = true;
     centreOnScreen();
     Form_Activate();
-    m_x11.mapWithFrameCentred();
+    m_x11.beginFirstMap();
+}
+
+void Form1::setVisible(bool visible)
+{
+    if (visible && !m_frameAsked) {
+        m_frameAsked = true;
+        if (m_x11.askFrame([this] { setVisible(true); }))
+            return;
+    }
+    QMainWindow::setVisible(visible);
+    m_x11.endFirstMap();
 }
 
 // The layout has one size. A maximize or full-screen request from outside,

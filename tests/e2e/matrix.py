@@ -20,10 +20,11 @@ import scenarios
 import scenarios_desktop
 import scenarios_sound
 import scenarios_x
-from backend_gnome import GnomeBackend
+from backend_gnome import GnomeAppGridBackend, GnomeBackend
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
-from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
+from backend_x import (HidingManagerBackend, OpenboxBackend, SilentManagerBackend,
+                       Xfwm4Backend, XvfbBackend)
 from sound import Late, NoSoundServer, PipeWire, PulseAudio
 
 # dpi: the display's density; scaling: whether Qt's high-DPI scaling is on;
@@ -78,7 +79,7 @@ BACKENDS = {
         Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
     ]),
     # Where the window opens with a frame, what the managers do to it, and a game.
-    "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], [], None, [
+    "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], ["wm_ready"], None, [
         Runs(["placement"], X_CONFIGS),
         Runs(["startup", "freeplay", "boards", "fixedsize", "close", "destroy"],
              ["120dpi-scaled"]),
@@ -86,9 +87,19 @@ BACKENDS = {
         Runs(["xsound"], ["96dpi"], sound="pulseaudio", labels=["sound"],
              tools=["xbell_counter", "audible_bell"]),
     ]),
-    "xfwm4": Backend(Xfwm4Backend, ["e2e", "e2e-wm"], [], None, [
+    "xfwm4": Backend(Xfwm4Backend, ["e2e", "e2e-wm"], ["wm_ready"], None, [
         Runs(["placement"], X_CONFIGS),
         Runs(["fixedsize", "close"], ["96dpi"]),
+    ]),
+    # Stand-in window managers (e2e/standin_wm.c) that keep a new window
+    # waiting: one takes it in without showing it, one never answers its frame
+    # request. The game must not wait for either; at 96 DPI the layout is
+    # scaled too, and the window centred twice before it is shown.
+    "standin-hide": Backend(HidingManagerBackend, ["e2e", "e2e-wm"], ["standin_wm"], None, [
+        Runs(["nowait"], ["96dpi", "192dpi-scaled"]),
+    ]),
+    "standin-ignore": Backend(SilentManagerBackend, ["e2e", "e2e-wm"], ["standin_wm"], None, [
+        Runs(["nowait"], ["96dpi", "192dpi-scaled"]),
     ]),
     # The game natively on Wayland at output scale 1 and 2; the beeps as
     # PulseAudio and PipeWire play them, and the game with no sound server at
@@ -124,6 +135,11 @@ BACKENDS = {
         Runs(["placement", "desktop", "fixedsize"], ["96dpi"]),
         Runs(["close"], ["96dpi"]),
         Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
+    ]),
+    # The game launched by gnome-shell from its menu entry, as the app grid
+    # launches it: the launch feedback ends once the window shows.
+    "gnome-appgrid": Backend(GnomeAppGridBackend, ["e2e", "gnome"], [], None, [
+        Runs(["launch"], ["96dpi"]),
     ]),
 }
 
