@@ -150,11 +150,8 @@ void Form1::Beep()
 
 // The start-up runs once, on the first show: after the window exists and
 // before the first input reaches it. The window opens centred, frame
-// included: it exists now, but is not yet on the screen, and a window
-// manager that tells its frame on request has told it, or had its time
-// (setVisible). Qt maps the window right after this; under KWin and
-// mutter 48, which tell no frame in advance, the manager centres the frame
-// itself (see X11Window).
+// included: it exists now, but is not yet on the screen (under KWin and
+// mutter 48 it is mapped at the end, with the frame centred; see X11Window).
 void Form1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
@@ -165,18 +162,7 @@ void Form1::showEvent(QShowEvent *event)
     Form_Activate();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         windowHandle()->installEventFilter(this); // to look again once it is on the screen
-    m_x11.beginFirstMap();
-}
-
-void Form1::setVisible(bool visible)
-{
-    if (visible && !m_frameAsked) {
-        m_frameAsked = true;
-        if (m_x11.askFrame([this] { setVisible(true); }))
-            return;
-    }
-    QMainWindow::setVisible(visible);
-    m_x11.endFirstMap();
+    m_x11.mapWithFrameCentred();
 }
 
 // Two first moments of the window, each seen once:

@@ -20,11 +20,10 @@ import scenarios
 import scenarios_desktop
 import scenarios_sound
 import scenarios_x
-from backend_gnome import GnomeAppGridBackend, GnomeBackend, GnomeWaylandBackend, shell_version
+from backend_gnome import GnomeBackend, GnomeWaylandBackend, shell_version
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
-from backend_x import (HidingManagerBackend, OpenboxBackend, SilentManagerBackend,
-                       Xfwm4Backend, XvfbBackend)
+from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
 from common import Failure
 from sound import Late, NoSoundServer, PipeWire, PulseAudio
 
@@ -107,7 +106,7 @@ BACKENDS = {
         Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
     ]),
     # Where the window opens with a frame, what the managers do to it, and a game.
-    "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], ["wm_ready"], None, [
+    "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], [], None, [
         Runs(["placement"], X_CONFIGS + ["2monitors"]),
         Runs(["startup", "freeplay", "boards", "fixedsize", "close", "destroy"],
              ["120dpi-scaled"]),
@@ -115,19 +114,9 @@ BACKENDS = {
         Runs(["xsound"], ["96dpi"], sound="pulseaudio", labels=["sound"],
              tools=["xbell_counter", "audible_bell"]),
     ]),
-    "xfwm4": Backend(Xfwm4Backend, ["e2e", "e2e-wm"], ["wm_ready"], None, [
+    "xfwm4": Backend(Xfwm4Backend, ["e2e", "e2e-wm"], [], None, [
         Runs(["placement"], X_CONFIGS),
         Runs(["fixedsize", "close"], ["96dpi"]),
-    ]),
-    # Stand-in window managers (e2e/standin_wm.c) that keep a new window
-    # waiting: one takes it in without showing it, one never answers its frame
-    # request. The game must not wait for either; at 96 DPI the layout is
-    # scaled too, and the window centred twice before it is shown.
-    "standin-hide": Backend(HidingManagerBackend, ["e2e", "e2e-wm"], ["standin_wm"], None, [
-        Runs(["nowait"], ["96dpi", "192dpi-scaled"]),
-    ]),
-    "standin-ignore": Backend(SilentManagerBackend, ["e2e", "e2e-wm"], ["standin_wm"], None, [
-        Runs(["nowait"], ["96dpi", "192dpi-scaled"]),
     ]),
     # The game natively on Wayland at output scale 1 and 2; the beeps as
     # PulseAudio and PipeWire play them, and the game with no sound server at
@@ -186,11 +175,6 @@ BACKENDS = {
     # ringing mutter's own bell, which mutter plays on the sound server.
     "gnome_wayland": Backend(GnomeWaylandBackend, ["e2e", "gnome"], [], "pulseaudio", [
         Runs(["desktopbell"], ["96dpi"], labels=["sound"], skip=mutter_without_bell),
-    ]),
-    # The game launched by gnome-shell from its menu entry, as the app grid
-    # launches it: the launch feedback ends once the window shows.
-    "gnome-appgrid": Backend(GnomeAppGridBackend, ["e2e", "gnome"], [], None, [
-        Runs(["launch"], ["96dpi"]),
     ]),
 }
 
