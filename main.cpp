@@ -1,4 +1,5 @@
 #include "window/Form1.h"
+#include "desktop/DisplayCheck.h"
 #include "desktop/FontPreload.h"
 #include "desktop/Platform.h"
 
@@ -6,6 +7,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Qt would abort without a display: say what is missing and end instead.
+    if (!displayAvailable(argc, argv))
+        return 1;
     preferPlatform();
     FontPreload fonts;
     QApplication app(argc, argv);

@@ -101,6 +101,9 @@ check_tree() {
     grep -q '^Categories=.*\bGame;' "$desktop" && grep -q '^Categories=.*\bBoardGame;' "$desktop" \
         || fail "the desktop entry is not in Game;BoardGame"
     grep -q '^Name\[it\]=' "$desktop" || fail "the desktop entry has no Italian name"
+    # The desktop shows launch feedback until the window is up, as the game ends it on X.
+    grep -q '^StartupNotify=true$' "$desktop" \
+        || fail "the desktop entry asks for no launch feedback (StartupNotify=true)"
 
     # The scalable icon is drawn by hand: it must still look like the icon drawn in code.
     rsvg-convert -w 48 -h 48 "$svg" -o "$scratch/svg48.png"

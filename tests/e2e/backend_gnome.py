@@ -7,16 +7,20 @@ import pwd
 import re
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
 
 from backend import PLAYERS_MONITOR, PRIMARY_MONITOR, Shot, desktop_size, middle
 from backend_x import WindowManagerBackend
-from common import WAIT, Failure, poll_until
+from common import WAIT, Failure, poll, poll_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TITLE = "peg ondralo"
+# The menu entry, as packaged.
+APP_ID = "org.pegondralo.PegOndralo"
+DESKTOP_ENTRY = os.path.join(HERE, "..", "..", "packaging", APP_ID + ".desktop")
 PROBE = "peg-probe@pegondralo.org"
 
 # A bus for gnome-shell alone: no services to start, and open to the tests,
@@ -599,3 +603,98 @@ class GnomeWaylandBackend(GnomeBackend):
                            interval=0.1)
         if shown["x11"]:
             raise Failure("the game runs on XWayland, not natively on Wayland")
+
+
+def desktop_exec(path):
+    """path as a program of a desktop entry's Exec key: quoted, with the
+    characters the desktop entry format reserves escaped, then escaped again as a
+    string value."""
+    quoted = '"%s"' % "".join("\\" + ch if ch in '"`$\\' else ch for ch in path)
+    return quoted.replace("\\", "\\\\")
+
+
+class LaunchedGame:
+    """The game as gnome-shell started it: not a child of the tests, so known
+    by its process id once its window tells it (_NET_WM_PID). It offers what
+    the back ends ask of a subprocess.Popen, but the exit code: an ended game's
+    returncode says only that it ended."""
+
+    def __init__(self):
+        self.pid = None
+        self.returncode = None
+
+    def poll(self):
+        if self.pid is not None and self.returncode is None:
+            try:
+                with open("/proc/%d/stat" % self.pid) as f:
+                    ended = f.read().rsplit(")", 1)[1].split()[0] == "Z"
+            except OSError:
+                ended = True
+            if ended:
+                self.returncode = "unknown (not the tests' child)"
+        return self.returncode
+
+    def wait(self, timeout=None):
+        if not poll(lambda: self.poll() is not None, timeout=WAIT if timeout is None else timeout):
+            raise subprocess.TimeoutExpired("peg-ondralo", timeout)
+        return self.returncode
+
+    def send_signal(self, signum):
+        if self.pid is not None and self.poll() is None:
+            try:
+                os.kill(self.pid, signum)
+            except ProcessLookupError:
+                pass
+
+    def terminate(self):
+        self.send_signal(signal.SIGTERM)
+
+    def kill(self):
+        self.send_signal(signal.SIGKILL)
+
+
+class GnomeAppGridBackend(GnomeBackend):
+    """The GNOME back end, the game started as GNOME's app grid starts it:
+    gnome-shell launches the menu entry as packaged (packaging/, its Exec
+    pointed at the game under test) through its own launch context, which
+    begins a start-up sequence where the entry asks for launch feedback
+    (StartupNotify). The game then runs as gnome-shell's user, with the
+    environment gnome-shell gives it and the start-up's id; its standard
+    error goes to gnome-shell's log.
+
+    startups() lists the start-up sequences gnome-shell has seen: id, name,
+    wmclass, and when each began and ended, on time.monotonic()'s clock (None
+    while it lasts)."""
+
+    def install_probe(self, data):
+        super().install_probe(data)
+        folder = os.path.join(data, "applications")
+        os.makedirs(folder, mode=0o755)
+        with open(DESKTOP_ENTRY) as f:
+            entry = f.read()
+        entry, found = re.subn(r"(?m)^Exec=peg-ondralo$", "Exec=" + desktop_exec(self.game_path),
+                               entry)
+        if found != 1:
+            raise Failure("the menu entry %s has no Exec=peg-ondralo line" % DESKTOP_ENTRY)
+        path = os.path.join(folder, APP_ID + ".desktop")
+        with open(path, "w") as f:
+            f.write(entry)
+        os.chmod(path, 0o644)
+
+    def restart(self):
+        self.game = LaunchedGame()
+        self.probe("Launch", APP_ID + ".desktop")
+        shown = poll_until("gnome-shell to show a window named %r" % TITLE, self.shown_window,
+                           interval=0.1)
+        if not shown["x11"]:
+            raise Failure("the game runs natively on Wayland, not on XWayland")
+        self.window_id = self.find_window()
+        pid = self.x("xprop", "-id", self.window_id, "_NET_WM_PID").partition("=")[2].strip()
+        if not pid.isdigit():
+            raise Failure("the game's window tells no process id: %r" % pid)
+        self.game.pid = int(pid)
+
+    def startups(self):
+        return [dict(startup, began=startup["began"] / 1000,
+                     ended=startup["ended"] and startup["ended"] / 1000)
+                for startup in self.probe("Startups")]

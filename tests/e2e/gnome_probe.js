@@ -10,6 +10,8 @@ const PROBE_INTERFACE = `<node><interface name="org.pegondralo.Probe">
   <method name="Pointer"><arg type="s" direction="out"/></method>
   <method name="Delete"><arg type="s" direction="in"/></method>
   <method name="Screenshot"><arg type="s" direction="in"/></method>
+  <method name="Launch"><arg type="s" direction="in"/></method>
+  <method name="Startups"><arg type="s" direction="out"/></method>
 </interface></node>`;
 
 // As gnome-shell's own screenshot code does: without a callback, a promise.
@@ -20,6 +22,10 @@ class Probe {
         this._placements = new Map();
         this._created = global.display.connect('window-created',
             (display, window) => this._watch(window));
+        this._startups = new Map();
+        this._tracker = Shell.WindowTracker.get_default();
+        this._startupChanged = this._tracker.connect('startup-sequence-changed',
+            () => this._noteStartups());
         this._dbus = Gio.DBusExportedObject.wrapJSObject(PROBE_INTERFACE, this);
         this._dbus.export(Gio.DBus.session, '/org/pegondralo/Probe');
     }
@@ -27,6 +33,7 @@ class Probe {
     disable() {
         this._dbus.unexport();
         global.display.disconnect(this._created);
+        this._tracker.disconnect(this._startupChanged);
     }
 
     // Keeps where the window stood, frame included, from its first frame on
@@ -93,6 +100,44 @@ class Probe {
     // [x, y, modifier mask]: the mask holds the buttons pressed.
     Pointer() {
         return JSON.stringify(global.get_pointer());
+    }
+
+    // Keeps when each start-up sequence (the launch feedback) began and when
+    // it ended: completed, or gone from the shell's list.
+    _noteStartups() {
+        const now = GLib.get_monotonic_time() / 1000;
+        const current = this._tracker.get_startup_sequences();
+        for (const sequence of current) {
+            const id = sequence.get_id();
+            if (!this._startups.has(id)) {
+                this._startups.set(id, {
+                    id, name: sequence.get_name(), wmclass: sequence.get_wmclass(),
+                    began: now, ended: null,
+                });
+            }
+            const startup = this._startups.get(id);
+            if (startup.ended === null && sequence.get_completed())
+                startup.ended = now;
+        }
+        for (const startup of this._startups.values()) {
+            if (startup.ended === null && !current.some(s => s.get_id() === startup.id))
+                startup.ended = now;
+        }
+    }
+
+    // Starts an application by its desktop file's name, as the app grid does.
+    Launch(id) {
+        const app = Shell.AppSystem.get_default().lookup_app(id);
+        if (!app)
+            throw new Error(`no application ${id}`);
+        app.activate();
+    }
+
+    // Every start-up sequence seen: id, name, wmclass, and when it began and
+    // ended (null while it lasts), in ms of the monotonic clock.
+    Startups() {
+        this._noteStartups();
+        return JSON.stringify([...this._startups.values()]);
     }
 
     // What a title bar's close button does.

@@ -20,7 +20,7 @@ import scenarios
 import scenarios_desktop
 import scenarios_sound
 import scenarios_x
-from backend_gnome import GnomeBackend, GnomeWaylandBackend, shell_version
+from backend_gnome import GnomeAppGridBackend, GnomeBackend, GnomeWaylandBackend, shell_version
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
 from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
@@ -175,6 +175,11 @@ BACKENDS = {
     # ringing mutter's own bell, which mutter plays on the sound server.
     "gnome_wayland": Backend(GnomeWaylandBackend, ["e2e", "gnome"], [], "pulseaudio", [
         Runs(["desktopbell"], ["96dpi"], labels=["sound"], skip=mutter_without_bell),
+    ]),
+    # The game launched by gnome-shell from its menu entry, as the app grid
+    # launches it: the launch feedback ends once the window shows.
+    "gnome-appgrid": Backend(GnomeAppGridBackend, ["e2e", "gnome"], [], None, [
+        Runs(["launch"], ["96dpi"]),
     ]),
 }
 

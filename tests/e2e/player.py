@@ -620,6 +620,12 @@ class Player:
         """Whether the compositor holds the window full-screen or maximised."""
         return self.backend.stretched()
 
+    def startups(self):
+        """The start-up sequences (launch feedback) the desktop has seen: id,
+        name, wmclass, and when each began and ended on time.monotonic()'s
+        clock (None while it lasts)."""
+        return self.backend.startups()
+
     # -- the sound server's troubles (sound.py)
 
     def sounds(self):

@@ -5,11 +5,15 @@ where a back end offers those calls (matrix.py)."""
 
 import time
 
-from common import poll_until
+from common import poll, poll_until
 from player import CLASSIC, expect
 
 # The height of a title bar that a desktop draws, in screen pixels.
 TITLE_BAR_HEIGHT = (16, 80)
+# How long after it began the game's launch feedback must have ended, in
+# seconds: mutter ends a start-up sequence itself 15 s after it began, when
+# the program it started has said nothing.
+LAUNCH_FEEDBACK = 10
 
 
 def scenario_desktop(s):
@@ -46,6 +50,24 @@ def scenario_desktop(s):
     s.first_jump()
 
 
+def scenario_launch(s):
+    """Started as the desktop's app grid starts it, from its menu entry, the
+    game gets the desktop's launch feedback (a start-up sequence, the busy
+    pointer), which ends once the window shows, not by the desktop giving up
+    on it. Without StartupNotify in the menu entry there is no feedback."""
+    s.wait_board(CLASSIC, "the classic board")
+    ours = [startup for startup in s.startups() if startup["name"] == "peg ondralo"]
+    expect(ours, "the desktop began no start-up sequence for the game (seen: %s)" % s.startups())
+    began = ours[-1]["began"]
+
+    def ended():
+        return [startup["ended"] for startup in s.startups()
+                if startup["id"] == ours[-1]["id"] and startup["ended"] is not None]
+    expect(poll(ended, timeout=max(0, began + LAUNCH_FEEDBACK - time.monotonic())),
+           "the game's start-up sequence had not ended %d s after it began" % LAUNCH_FEEDBACK)
+
+
 SCENARIOS = {
     "desktop": scenario_desktop,
+    "launch": scenario_launch,
 }
