@@ -181,11 +181,14 @@ def scenario_crispboard(s):
     window under a title bar the game draws itself (natively on GNOME), which
     the player cannot tell from its menu bar."""
     shot = s.wait_board(CLASSIC, "the classic board")
-    # Squares inside the balls of a few pegs and inside the centre's hollow.
+    check_crisp("the pegs and the empty hole", shot, board_pieces(s))
+
+
+def board_pieces(s):
+    """Squares inside the balls of a few pegs and inside the centre's hollow."""
     centres = [s.hole_centre(hole) for hole in (0, 9, 16, 20, 32)]
     half = 12 * s.scale
-    pieces = [(x - half, y - half, x + half, y + half) for x, y in centres]
-    check_crisp("the pegs and the empty hole", shot, pieces)
+    return [(x - half, y - half, x + half, y + half) for x, y in centres]
 
 
 def scenario_rescale(s):
@@ -196,18 +199,30 @@ def scenario_rescale(s):
     s.move_to_primary()
     expect(s.window()[2:] == size, "the window is %dx%d after the move, was %dx%d"
            % (s.window()[2:] + size))
+    # The compositor shows the old picture, stretched, until the game has
+    # drawn the window again at the new scale.
+    s.wait("the board drawn again at the new scale",
+           lambda shot: s.board(shot) == CLASSIC and stretched(shot, board_pieces(s)) is None)
     scenario_crisp(s)
 
 
-def check_crisp(what, shot, boxes):
+def stretched(shot, boxes):
+    """(repeated, compared) where more than a tenth of the pixel rows and
+    columns in boxes repeat their neighbour, as a stretched picture's do, or
+    where nothing is drawn there; None where the pictures are crisp."""
     repeated = compared = 0
     for box in boxes:
         r, c = repeats(shot, box)
         repeated += r
         compared += c
-    expect(compared > 0, "%s: nothing drawn" % what)
-    expect(repeated <= compared / 10, "%s drawn stretched: %d of %d pixel rows and columns "
-           "repeat their neighbour" % (what, repeated, compared))
+    return (repeated, compared) if compared == 0 or repeated > compared / 10 else None
+
+
+def check_crisp(what, shot, boxes):
+    found = stretched(shot, boxes)
+    expect(found is None or found[1] > 0, "%s: nothing drawn" % what)
+    expect(found is None, "%s drawn stretched: %d of %d pixel rows and columns "
+           "repeat their neighbour" % ((what,) + (found or (0, 0))))
 
 
 def scenario_beeps(s):
