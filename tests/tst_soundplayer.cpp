@@ -68,7 +68,8 @@ class StandardError
 public:
     StandardError()
     {
-        m_file.open();
+        if (!m_file.open())
+            qFatal("cannot open a temporary file for standard error");
         fflush(stderr);
         m_saved = dup(STDERR_FILENO);
         dup2(m_file.handle(), STDERR_FILENO);
