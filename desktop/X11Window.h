@@ -3,6 +3,9 @@
 #include <QAbstractNativeEventFilter>
 #include <QMarginsF>
 
+#include <cstdint>
+#include <functional>
+
 class QWidget;
 struct xcb_connection_t;
 
@@ -11,29 +14,54 @@ struct xcb_connection_t;
 // before the window is first shown so that the whole of it can be centred,
 // and the end of the program when another client destroys the window.
 // Off X (Wayland, offscreen) it asks nothing of the display server.
+//
+// Nothing here waits for the window manager: its answers are events.
 class X11Window : public QAbstractNativeEventFilter
 {
 public:
+    // The longest time the window is not shown for a window manager that
+    // lists frame requests but does not answer the game's.
+    static constexpr int frameAnswerTimeoutMs = 500;
+
     explicit X11Window(QWidget &window);
     ~X11Window() override;
     X11Window(const X11Window &) = delete;
     X11Window &operator=(const X11Window &) = delete;
 
-    // The frame around the window on each side, in device-independent pixels.
-    // Before the window is first mapped, an X window manager that lists
-    // _NET_REQUEST_FRAME_EXTENTS is asked for it and its answer awaited on the
-    // calling thread, for at most 5 s; none where the manager does not answer
-    // such a request (KWin), or answers with an empty frame (mutter 48). Off X,
-    // the frame as the platform reports it, at once.
-    QMarginsF frameExtents() const;
+    // Before the window is first shown: asks an X window manager that lists
+    // _NET_REQUEST_FRAME_EXTENTS for the frame it will draw around the window.
+    // Returns false where no answer is to be awaited (off X, no manager, a
+    // manager that does not list the request, such as KWin). Otherwise
+    // answered() is called once, from the event loop, when the answer has
+    // come or frameAnswerTimeoutMs after the request at the latest.
+    bool askFrame(std::function<void()> answered);
 
-    // Under an X window manager that tells no frame in advance (none, or an
-    // empty one that it then draws around the window all the same), maps the
-    // window now, before Qt does, asking for CenterGravity: the manager puts
-    // the centre of the frame where the centre of the window was asked to go.
-    // Returns once the manager shows the window, or after 5 s on the calling
-    // thread. Elsewhere it returns at once, and Qt maps the window as ever.
-    void mapWithFrameCentred();
+    // The frame around the window on each side, in device-independent pixels,
+    // as the manager has told it so far. None where it has not, or told an
+    // empty frame (mutter 48). Off X, the frame as the platform reports it.
+    QMarginsF frameExtents();
+
+    // Call before the window is first placed, and endFirstMap() right after
+    // Qt first maps it. Where an X window manager runs and has told no frame
+    // (KWin, mutter 48, no answer in time), the window is placed and mapped
+    // meanwhile inside a parent of the game's own that is never shown, so
+    // that no manager sees it: there its moves take effect at once (a child
+    // of the root's go to the manager, which applies them whenever it gets to
+    // them), and Qt writes the size hints again as it maps, with a gravity of
+    // its own, and reads and writes _NET_WM_STATE. endFirstMap() then asks
+    // for CenterGravity, so that the manager puts the centre of its frame
+    // where the centre of the window was asked to go, and hands the window
+    // to the manager, mapped, by reparenting it to the root: the manager
+    // takes it in as if it had just been mapped, and what it sets stays.
+    // Elsewhere both do nothing.
+    void beginFirstMap();
+    void endFirstMap();
+
+    // Whether the window has been on the screen: under X, once the server has
+    // told it to draw itself, which it does only once the window and its frame
+    // are mapped (Qt takes its own map for a showing, even in a hidden parent
+    // or before the manager has framed it); off X, always.
+    bool shown() const;
 
     // Whether a window manager or compositor decides the window's size and
     // place: true off X, and on X while a window manager runs.
@@ -42,6 +70,18 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 private:
+    uint32_t root() const;
+    // Calls the answered() of askFrame(), once, from the event loop.
+    void frameAnswered();
+
     QWidget &m_window;
     xcb_connection_t *m_connection = nullptr;
+    // _NET_FRAME_EXTENTS, _NET_REQUEST_FRAME_EXTENTS, _NET_SUPPORTED,
+    // _NET_SUPPORTING_WM_CHECK: interned once, at construction.
+    uint32_t m_atoms[4] = {};
+    mutable uint32_t m_root = 0;
+    std::function<void()> m_answered; // while an answer is awaited
+    bool m_exposed = false;           // the server has asked the window to draw itself
+    bool m_mapBegun = false;
+    uint32_t m_holder = 0;            // the window's parent while Qt first maps it
 };

@@ -150,19 +150,36 @@ void Form1::Beep()
 
 // The start-up runs once, on the first show: after the window exists and
 // before the first input reaches it. The window opens centred, frame
-// included: it exists now, but is not yet on the screen (under KWin and
-// mutter 48 it is mapped at the end, with the frame centred; see X11Window).
+// included: it exists now, but is not yet on the screen, and a window
+// manager that tells its frame on request has told it, or had its time
+// (setVisible). Qt maps the window right after this; under KWin and
+// mutter 48, which tell no frame in advance, the manager centres the frame
+// itself (see X11Window).
 void Form1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (m_started)
         return;
     m_started = true;
+    // First: a window still waiting for the manager's map (a child of the
+    // root) would have its move redirected to the manager, which applies it
+    // whenever it gets to it.
+    m_x11.beginFirstMap();
     centreOnScreen();
     Form_Activate();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         windowHandle()->installEventFilter(this); // to look again once it is on the screen
-    m_x11.mapWithFrameCentred();
+}
+
+void Form1::setVisible(bool visible)
+{
+    if (visible && !m_frameAsked) {
+        m_frameAsked = true;
+        if (m_x11.askFrame([this] { setVisible(true); }))
+            return;
+    }
+    QMainWindow::setVisible(visible);
+    m_x11.endFirstMap();
 }
 
 // Two first moments of the window, each seen once:
@@ -176,7 +193,7 @@ void Form1::showEvent(QShowEvent *event)
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == windowHandle() && event->type() == QEvent::Expose
-        && windowHandle()->isExposed()) {
+        && windowHandle()->isExposed() && m_x11.shown()) {
         watched->removeEventFilter(this);
         if (m_awaitingManagersMonitor) {
             m_awaitingManagersMonitor = false;

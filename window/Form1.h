@@ -82,6 +82,12 @@ public:
     // its metrics; before the window is first shown, the frame is the one it will get.
     void centreOnScreen();
 
+    // Shows or hides the window. Under an X window manager that tells its
+    // frame on request, the first show waits for the answer, in the event
+    // loop; then the start-up runs and the window is mapped centred
+    // (showEvent).
+    void setVisible(bool visible) override;
+
     // The system beep; beeped() tells whoever listens that it sounded.
     void Beep();
 
@@ -127,6 +133,7 @@ private:
     bool m_awaitingManagersMonitor = false;
     // The frame the window was last centred with, as the manager told it.
     QMarginsF m_frameCentredWith;
+    bool m_frameAsked = false; // of the X window manager, before the first show
     Bell m_bell;
     Module1 m_module{*this};
     X11Window m_x11{*this};

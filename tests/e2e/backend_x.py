@@ -1,10 +1,13 @@
 """The X back ends: a bare Xvfb, and Xvfb under a window manager (openbox,
-xfwm4). The interface is described in backend.py."""
+xfwm4, or a stand-in that keeps a new window waiting). The interface is
+described in backend.py."""
 
+import collections
 import os
 import re
 import select
 import subprocess
+import time
 
 from backend import PLAYERS_MONITOR, PRIMARY_MONITOR, Backend, Shot, desktop_size, middle
 from backend_sway import HeadlessSway
@@ -281,6 +284,12 @@ class WindowManagerBackend(XvfbBackend):
             return "window id #" in self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
                                            check=False)
         poll_until("%s to manage the screen" % self.manager, managing)
+        # Managing is not yet reading its events: a manager goes on starting
+        # for a while, which on a busy machine can take longer than the game
+        # gives it to answer (as a desktop's manager, started long before the
+        # game, never does).
+        subprocess.run([self.tool("wm_ready"), str(WAIT)], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL)
 
     def find_window(self):
         window = super().find_window()
@@ -305,3 +314,102 @@ class Xfwm4Backend(WindowManagerBackend):
     manager = "xfwm4"
     # xfwm4 wants a session bus; no compositing on Xvfb.
     command = ["dbus-run-session", "--", "xfwm4", "--compositor=off"]
+
+
+# What a stand-in window manager reported: kind ("frame-request", "managed",
+# "pong", "shown"), the window's id and the time, on time.monotonic()'s clock.
+Report = collections.namedtuple("Report", "kind window time")
+
+
+class StandinBackend(WindowManagerBackend):
+    """Xvfb under a stand-in window manager (standin_wm.c, the standin_wm
+    tool) that keeps a new window waiting one of the ways real managers do,
+    its mode: "hide" takes the window in without showing it (a start-minimised
+    rule, another workspace) and lists no frame requests, as KWin; "ignore"
+    lists frame requests but never answers one. Either marks the window's
+    _NET_WM_STATE when it takes it in (marked), frames it with a title bar
+    placed as its size hints ask, and pings it.
+
+    start() returns once the game's window exists; the manager's reports tell
+    the rest, each with its time: manager_report(kinds, deadline) waits for
+    one, and reports(kind) lists those of the game's last start. held()
+    says whether the manager holds the window hidden, show_held() has it show
+    the window."""
+
+    mode = None
+    marked = None
+
+    def start_window_manager(self):
+        self.standin_reports = []
+        self.launched = None
+        self.standin = self.spawn([self.tool("standin_wm"), self.mode], "wm.log", env=self.env,
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
+        if self.read_line(time.monotonic() + WAIT) != "ready":
+            raise Failure("%s did not start: %s" % (self.manager, self.log("wm.log")))
+
+    def read_line(self, deadline):
+        """The manager's next line, or None if none comes before deadline."""
+        ready, _, _ = select.select([self.standin.stdout], [], [],
+                                    max(0, deadline - time.monotonic()))
+        if not ready:
+            return None
+        line = self.standin.stdout.readline()
+        if not line:
+            raise Failure("%s ended: %s" % (self.manager, self.log("wm.log")))
+        return line.decode().strip()
+
+    def restart(self):
+        self.launched = time.monotonic()
+        super().restart()
+
+    def find_window(self):
+        # Shown or not: the hiding manager never shows it by itself.
+        def created():
+            self.check_game()
+            return self.x("xdotool", "search", "--name", "^peg ondralo$", check=False).split()
+        return poll_until("a window named \"peg ondralo\"", created, interval=0.1)[0]
+
+    def reports(self, kind):
+        """The reports of kind, since the game last started, that have come so far."""
+        while True:
+            line = self.read_line(0)
+            if line is None:
+                break
+            what, window, when = line.split()
+            self.standin_reports.append(Report(what, int(window, 16), float(when) / 1000))
+        return [report for report in self.standin_reports
+                if report.kind == kind and report.time >= self.launched]
+
+    def manager_report(self, kinds, deadline):
+        """The manager's first report of one of kinds since the game last
+        started, waiting for it until deadline (on time.monotonic()'s clock);
+        None if none has come by then."""
+        while True:
+            found = sorted((report for kind in kinds for report in self.reports(kind)),
+                           key=lambda report: report.time)
+            if found or time.monotonic() >= deadline:
+                return found[0] if found else None
+            self.check_game()
+            select.select([self.standin.stdout], [], [],
+                          max(0, min(deadline, time.monotonic() + 0.1) - time.monotonic()))
+
+    def held(self):
+        return self.mode == "hide" and not self.reports("shown")
+
+    def show_held(self):
+        self.standin.stdin.write(b"show\n")
+        self.standin.stdin.flush()
+        if not self.manager_report(["shown"], time.monotonic() + WAIT):
+            raise Failure("%s did not show the window" % self.manager)
+
+
+class HidingManagerBackend(StandinBackend):
+    manager = "standin_wm hide"
+    mode = "hide"
+    marked = {"_NET_WM_STATE_HIDDEN"}
+
+
+class SilentManagerBackend(StandinBackend):
+    manager = "standin_wm ignore"
+    mode = "ignore"
+    marked = {"_NET_WM_STATE_FOCUSED"}

@@ -23,7 +23,8 @@ import scenarios_x
 from backend_gnome import GnomeAppGridBackend, GnomeBackend, GnomeWaylandBackend, shell_version
 from backend_kwin import KWinWaylandBackend, KWinX11Backend, KWinXWaylandBackend
 from backend_sway import SwayBackend
-from backend_x import OpenboxBackend, Xfwm4Backend, XvfbBackend
+from backend_x import (HidingManagerBackend, OpenboxBackend, SilentManagerBackend,
+                       Xfwm4Backend, XvfbBackend)
 from common import Failure
 from sound import Late, NoSoundServer, PipeWire, PulseAudio
 
@@ -106,7 +107,7 @@ BACKENDS = {
         Runs(["beeps"], ["96dpi"], tools=["xbell_counter"]),  # the X bell's rings
     ]),
     # Where the window opens with a frame, what the managers do to it, and a game.
-    "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], [], None, [
+    "openbox": Backend(OpenboxBackend, ["e2e", "e2e-wm"], ["wm_ready"], None, [
         Runs(["placement"], X_CONFIGS + ["2monitors"]),
         Runs(["startup", "freeplay", "boards", "fixedsize", "close", "destroy"],
              ["120dpi-scaled"]),
@@ -114,9 +115,19 @@ BACKENDS = {
         Runs(["xsound"], ["96dpi"], sound="pulseaudio", labels=["sound"],
              tools=["xbell_counter", "audible_bell"]),
     ]),
-    "xfwm4": Backend(Xfwm4Backend, ["e2e", "e2e-wm"], [], None, [
+    "xfwm4": Backend(Xfwm4Backend, ["e2e", "e2e-wm"], ["wm_ready"], None, [
         Runs(["placement"], X_CONFIGS),
         Runs(["fixedsize", "close"], ["96dpi"]),
+    ]),
+    # Stand-in window managers (e2e/standin_wm.c) that keep a new window
+    # waiting: one takes it in without showing it, one never answers its frame
+    # request. The game must not wait for either; at 96 DPI the layout is
+    # scaled too, and the window centred twice before it is shown.
+    "standin-hide": Backend(HidingManagerBackend, ["e2e", "e2e-wm"], ["standin_wm"], None, [
+        Runs(["nowait"], ["96dpi", "192dpi-scaled"]),
+    ]),
+    "standin-ignore": Backend(SilentManagerBackend, ["e2e", "e2e-wm"], ["standin_wm"], None, [
+        Runs(["nowait"], ["96dpi", "192dpi-scaled"]),
     ]),
     # The game natively on Wayland at output scale 1 and 2; the beeps as
     # PulseAudio and PipeWire play them, and the game with no sound server at

@@ -704,3 +704,28 @@ class Player:
     def set_bell_volume(self, percent):
         """Sets the bell's volume, as `xset b PERCENT` does; 0 is `xset b off`."""
         self.backend.set_bell_volume(percent)
+
+    # -- what a stand-in window manager tells and does (StandinBackend, backend_x.py)
+
+    def manager_report(self, kinds, deadline):
+        """The manager's first report of one of kinds ("frame-request",
+        "managed", "pong", "shown") since the game started, as (kind, window,
+        time); waits for it until deadline, on time.monotonic()'s clock, and
+        gives None if none came by then."""
+        return self.backend.manager_report(kinds, deadline)
+
+    def manager_reports(self, kind):
+        """The reports of kind since the game started, as far as they have come."""
+        return self.backend.reports(kind)
+
+    def marked_by_manager(self):
+        """The atoms the manager put in the window's _NET_WM_STATE as it took it in."""
+        return self.backend.marked
+
+    def window_held(self):
+        """Whether the manager holds the window without showing it."""
+        return self.backend.held()
+
+    def show_held_window(self):
+        """Has the manager show the window it holds, as the player would call it up."""
+        self.backend.show_held()

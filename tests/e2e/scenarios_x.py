@@ -2,8 +2,15 @@
 manager report of the window and do to it, through the Player's calls for
 them (player.py). They run on the X back ends only (matrix.py)."""
 
-from common import poll_until
+import time
+
+from common import WAIT, poll_until
 from player import CLASSIC, CLIENT_WIDTH, expect
+
+# How long the game may keep a window manager waiting, in seconds: it shows
+# its window 0.5 s after its frame request at the latest, answered or not, and
+# never waits for the window's showing; a busy machine adds a little.
+PROMPT = 2
 
 STRETCHED = {"_NET_WM_STATE_FULLSCREEN", "_NET_WM_STATE_MAXIMIZED_VERT",
              "_NET_WM_STATE_MAXIMIZED_HORZ"}
@@ -113,7 +120,41 @@ def scenario_destroy(s):
     ending(s, "the window destroyed", s.destroy_from_outside)
 
 
+def scenario_nowait(s):
+    """Under a window manager that keeps a new window waiting (one that holds
+    it hidden, one that never answers its frame request), the game does not
+    wait for it: it asks for its frame once at most and maps the window
+    promptly after that; once the manager has taken the window in, the game
+    answers its ping promptly; the manager's marks in _NET_WM_STATE stay.
+    Once shown, the window stands centred with its frame, and the game
+    plays."""
+    first = s.manager_report(["frame-request", "managed"], time.monotonic() + WAIT)
+    expect(first, "the game neither asked %s for its frame nor mapped its window in %d s"
+           % (s.manager(), WAIT))
+    managed = first
+    if first.kind == "frame-request":
+        managed = s.manager_report(["managed"], first.time + PROMPT)
+        expect(managed, "the game mapped its window no sooner than %g s after asking %s for its "
+               "frame" % (PROMPT, s.manager()))
+    pong = s.manager_report(["pong"], managed.time + PROMPT)
+    expect(pong, "the game did not answer the ping of %s within %g s of its taking the window "
+           "in" % (s.manager(), PROMPT))
+    asked = len(s.manager_reports("frame-request"))
+    expect(asked <= 1, "the game asked %s for its frame %d times" % (s.manager(), asked))
+    state = s.window_state()
+    expect(s.marked_by_manager() <= state, "_NET_WM_STATE holds %s, not the %s that %s set"
+           % (sorted(state), sorted(s.marked_by_manager()), s.manager()))
+
+    if s.window_held():
+        s.show_held_window()
+    s.find_window()
+    s.wait_board(CLASSIC, "the classic board")
+    s.expect_centred("once shown")
+    s.first_jump()
+
+
 SCENARIOS = {
+    "nowait": scenario_nowait,
     "placement": scenario_placement,
     "fixedsize": scenario_fixedsize,
     "close": scenario_close,
