@@ -74,8 +74,9 @@ The interface (class Backend; XvfbBackend in backend_x.py is a complete one):
 
 A back end realises the config's density its own way (on X: Xft.dpi in the
 X resources, and QT_ENABLE_HIGHDPI_SCALING=0 where config.scaling is off;
-on sway: the output scale); config.scale is the size of one designed pixel
-in screen pixels that the game must end up with.
+on sway: the output scale); designed_pixel() is the size of one designed
+pixel in screen pixels that the game must end up with: config.scale, where
+the screen's pixels are the ones the game draws.
 
 What a server adds of its own (window properties, window-manager requests,
 closing the window from outside) is in the back end that has it (see
@@ -149,6 +150,11 @@ class Backend(Processes):
 
     def monitor(self):
         return (0, 0) + tuple(self.screen)
+
+    def designed_pixel(self):
+        """How many screen pixels one designed pixel of the game's spans: the
+        config's scale, where the screen's pixels are those the game draws."""
+        return self.config.scale
 
     def tool(self, name):
         """The path of the helper program name; Failure if the run was not given it."""

@@ -55,8 +55,8 @@ PROBE_MODULE = {
                "        this._probe = null;\n    }\n}\n"),
 }
 
-# mutter's configuration of the one virtual monitor (Meta-0) at a scale; a
-# fractional one needs the logical layout mode.
+# mutter's configuration of the one virtual monitor (Meta-0) at a scale, in
+# the layout mode that mutter uses (see lays_out_logically()).
 MONITORS_XML = """<monitors version="2">
   <configuration>
     <layoutmode>%s</layoutmode>
@@ -96,6 +96,20 @@ def shell_version():
     return int(match.group(1))
 
 
+def lays_out_logically():
+    """Whether mutter lays monitors out in logical pixels at every scale, as
+    it does where fractional scaling is on: from GNOME 50 always, and where
+    the GNOME session turns on mutter's experimental scale-monitor-framebuffer
+    (Debian 13's mutter does, with xwayland-native-scaling). GNOME 43 lays
+    them out in physical pixels at a whole scale."""
+    if shell_version() >= 50:
+        return True
+    env = dict(os.environ, XDG_CURRENT_DESKTOP="GNOME", GSETTINGS_BACKEND="memory")
+    features = subprocess.run(["gsettings", "get", "org.gnome.mutter", "experimental-features"],
+                              env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    return b"scale-monitor-framebuffer" in features
+
+
 class GnomeBackend(WindowManagerBackend):
     """A headless gnome-shell on a virtual monitor, with XWayland, in a
     session of its own: a private session bus and system bus, PipeWire for
@@ -121,7 +135,10 @@ class GnomeBackend(WindowManagerBackend):
     the pointer is moved to the player's before the game starts. At output
     scale 2, the monitor has twice the pixels and starts at that scale
     (mutter's monitors.xml), and GNOME's settings daemon tells X clients 192
-    DPI, as in a session on a HiDPI screen; screen pixels are physical ones."""
+    DPI, as in a session on a HiDPI screen. Screen pixels are physical ones
+    where mutter lays the monitors out in physical pixels (GNOME 43 at a
+    whole scale), logical ones elsewhere: there XWayland's pixels are
+    physical, and the game's designed pixel is one screen pixel."""
 
     manager = "mutter"
 
@@ -129,12 +146,12 @@ class GnomeBackend(WindowManagerBackend):
         super().__init__(*args)
         self.shell_home = None
         self.bus = None
-        # At a whole scale GNOME lays its monitors out in physical pixels, at a
-        # fractional one (an experimental feature of mutter's) in logical ones.
         self.fractional = self.config.output_scale != int(self.config.output_scale)
-        size = (1280, 1024) if self.fractional else (int(1280 * self.config.output_scale),
-                                                     int(1024 * self.config.output_scale))
-        self.scale = self.config.output_scale if self.fractional else 1
+        self.logical = self.fractional or (self.config.output_scale != 1
+                                           and lays_out_logically())
+        size = (1280, 1024) if self.logical else (int(1280 * self.config.output_scale),
+                                                  int(1024 * self.config.output_scale))
+        self.scale = self.config.output_scale if self.logical else 1
         self.monitors = ([PRIMARY_MONITOR, PLAYERS_MONITOR] if self.config.monitors == 2
                          else [(0, 0) + size])
         self.screen = desktop_size(self.monitors)
@@ -280,7 +297,7 @@ class GnomeBackend(WindowManagerBackend):
 
     def physical_monitors(self):
         """self.monitors in physical pixels, as the virtual monitors' modes are."""
-        scale = self.config.output_scale if self.fractional else 1
+        scale = self.config.output_scale if self.logical else 1
         return [tuple(int(v * scale) for v in monitor) for monitor in self.monitors]
 
     def write_monitors_config(self, owner):
@@ -290,7 +307,7 @@ class GnomeBackend(WindowManagerBackend):
         os.mkdir(config, 0o700)
         x, y, width, height = self.physical_monitors()[0]
         with open(os.path.join(config, "monitors.xml"), "w") as f:
-            f.write(MONITORS_XML % ("logical" if self.fractional else "physical",
+            f.write(MONITORS_XML % ("logical" if self.logical else "physical",
                                     self.config.output_scale, width, height))
         paths = [config, os.path.join(config, "monitors.xml")]
         if self.fractional:
@@ -405,6 +422,13 @@ class GnomeBackend(WindowManagerBackend):
         self.check_game()
         windows = [w for w in self.probe("Windows") if w["title"] == TITLE and w["placements"]]
         return windows and windows[0]
+
+    def designed_pixel(self):
+        # On XWayland in the logical layout, mutter shows X pixels, which the
+        # game draws at its scale, as logical pixels of 1 / scale each.
+        if self.logical and not self.fractional:
+            return self.config.scale / self.config.output_scale
+        return self.config.scale
 
     def window(self):
         return tuple(self.compositor_window()["area"])

@@ -49,7 +49,7 @@ class HeadlessSway:
                     "default_floating_border none\n")
             for number, ((x, y, width, height), scale) in enumerate(zip(self.outputs,
                                                                          self.scales), 1):
-                f.write("output HEADLESS-%d resolution %dx%d position %d %d scale %d\n"
+                f.write("output HEADLESS-%d resolution %dx%d position %d %d scale %g\n"
                         % (number, width * scale, height * scale, x, y, scale))
         os.chmod(config, 0o644)
         env = base_env(self.runtime, WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1",
@@ -136,7 +136,11 @@ class SwayBackend(Backend):
             self.outputs = [PRIMARY_MONITOR, PLAYERS_MONITOR]
             scales = [self.scale, 1]
         else:
-            self.outputs = [(0, 0, self.OUTPUT[0] // self.scale, self.OUTPUT[1] // self.scale)]
+            # At a fractional scale, as many logical pixels as the physical
+            # ones at scale 1: a whole number of both.
+            whole = self.scale == int(self.scale)
+            self.outputs = [(0, 0) + tuple(side // self.scale if whole else side
+                                           for side in self.OUTPUT)]
             scales = [self.scale]
         self.screen = desktop_size(self.outputs)
         self.sway = HeadlessSway(self, self.outputs, scales)

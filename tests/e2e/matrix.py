@@ -75,14 +75,6 @@ Runs = collections.namedtuple("Runs", "scenarios configs sound labels tools skip
 Backend = collections.namedtuple("Backend", "cls labels tools sound runs timeout serial",
                                  defaults=[300, False])
 
-def scaled_gnome_untried():
-    """Why GNOME's runs at a scale are left out here, or None."""
-    if shell_version() >= 44:
-        return ("tried on GNOME 43 alone: in the one Debian 13 check so far, GNOME 48's "
-                "remote-desktop pointer never reached 1,1 at scale 2")
-    return None
-
-
 def mutter_without_bell():
     """Why the game cannot ring mutter's own bell here, or None."""
     try:
@@ -136,6 +128,7 @@ BACKENDS = {
     "sway": Backend(SwayBackend, ["e2e", "wayland"], ["peg_virtual_pointer"], "pulseaudio", [
         Runs(GAME, ["96dpi", "scale2"]),
         Runs(["crisp"], ["scale2"]),  # pictures drawn at the output's scale
+        Runs(["startup", "crisp"], ["scale1.5"]),  # and at a fractional one
         Runs(["startup"], ["2monitors"]),  # on the focused output, off the first
         Runs(["rescale"], ["2monitors-scale2"]),  # moved to an output of scale 2
         Runs(["beeps"], ["96dpi"], labels=["sound"]),
@@ -176,11 +169,11 @@ BACKENDS = {
         # At scale 2, X clients told 192 DPI by GNOME's settings daemon: centred
         # with the frame mutter draws (mutter 43 tells one too tall in advance,
         # and the game centres itself again once shown), drawn at that scale.
-        Runs(["startup", "crisp"], ["192dpi-scale2"], skip=scaled_gnome_untried),
+        Runs(["startup", "crisp"], ["192dpi-scale2"]),
         # At 150 %: natively on Wayland, drawn at the display's pixels (mutter
         # would draw it larger on XWayland, blurred); GNOME 43 neither centres
         # it nor lets the player tell its menu bar from Qt's title bar.
-        Runs(["crispboard"], ["scale1.5"], skip=scaled_gnome_untried),
+        Runs(["crispboard"], ["scale1.5"]),
     ]),
     # The same session with the game natively on Wayland (-platform wayland),
     # ringing mutter's own bell, which mutter plays on the sound server.

@@ -193,7 +193,7 @@ class Player:
 
     def __init__(self, backend, config, artifacts):
         self.backend = backend
-        self.scale = config.scale
+        self.scale = backend.designed_pixel()
         self.artifacts = artifacts
         self.pointer = None
         self.find_window()
