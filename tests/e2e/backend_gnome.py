@@ -184,6 +184,8 @@ class GnomeBackend(WindowManagerBackend):
         self.start_remote_input()
         if len(self.monitors) > 1:
             self.move(*middle(self.monitor()))
+            # On its way there the pointer can open GNOME 50's overview.
+            poll_until("gnome-shell's overview closed", self.shell_state)
         self.bell_counter = None
         if "xbell_counter" in self.tools:
             self.start_bell_counter()
