@@ -49,11 +49,13 @@ RUN_PACKAGES=(qt6-qpa-plugins qt6-wayland libcanberra-pulse sound-theme-freedesk
 # title bars, the description of its fake input and Mesa's OpenGL in software (without OpenGL
 # KWin takes no screenshots); GNOME's shell with PipeWire (its remote input needs a
 # screen-cast stream), its settings daemon (which tells X clients the desktop's scale) and
-# Debian's Python bindings of GLib, which talk to its session bus;
+# Debian's Python bindings of GLib, which talk to its session bus; Xorg with its dummy
+# driver, an X server with two RandR monitors (Xvfb keeps none);
 # two sound servers (PulseAudio, and PipeWire with its session manager and PulseAudio
 # service) and the recorder; python3 for the end-to-end scenarios, valgrind, and
 # the packaging checks' validators, Debian's package checker and man.
 TEST_PACKAGES=(python3 xvfb xauth xdotool imagemagick x11-xserver-utils x11-utils
+               xserver-xorg-core xserver-xorg-video-dummy xcvt
                openbox xfwm4 dbus-daemon wmctrl libx11-dev
                sway grim libwayland-dev
                kwin-x11 kwin-wayland xwayland kwin-style-breeze plasma-wayland-protocols

@@ -10,8 +10,31 @@ import subprocess
 import time
 
 from backend import PLAYERS_MONITOR, PRIMARY_MONITOR, Backend, Shot, desktop_size, middle
-from backend_sway import HeadlessSway
 from common import WAIT, Failure, Skip, base_env, poll_until
+
+
+# Xorg's dummy driver with room for the two monitors side by side (width,
+# height) and no input devices but the server's own, as Xvfb has.
+XORG_DUMMY_CONF = """Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 65536
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual %d %d
+  EndSubSection
+EndSection
+"""
 
 
 class XvfbBackend(Backend):
@@ -65,23 +88,24 @@ class XvfbBackend(Backend):
         self.window_id = self.find_window()
 
     def start_xvfb(self):
-        """Starts the X server: Xvfb, or with two monitors a rootful Xwayland on
-        a headless sway with an output for each (Xvfb's RandR keeps no monitors)."""
+        """Starts the X server: Xvfb, or with two monitors Xorg with its dummy
+        driver, whose RandR outputs are laid out as monitors (Xvfb's RandR
+        keeps none)."""
         read_end, write_end = os.pipe()
         if self.config.monitors == 2:
-            version = re.search(r"Xwayland Version (\d+)", subprocess.run(
-                ["Xwayland", "-version"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                check=False).stdout.decode())
-            if not version or int(version.group(1)) >= 24:
-                raise Skip("Xwayland 24 (Debian 13) run rootful shows no RandR output for "
-                           "each output of its compositor, as Xwayland 22 does")
-            sway = HeadlessSway(self, [PRIMARY_MONITOR, PLAYERS_MONITOR])
-            self.sway = sway
-            sway.start()
-            self.screen = desktop_size(sway.outputs)
-            self.spawn(["Xwayland", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset"],
-                       "xvfb.log", pass_fds=(write_end,),
-                       env=base_env(self.runtime, WAYLAND_DISPLAY=sway.socket))
+            # Xorg takes a configuration of any path from root alone.
+            if os.geteuid() != 0:
+                raise Skip("Xorg with the dummy driver runs here as root only")
+            self.screen = desktop_size([PRIMARY_MONITOR, PLAYERS_MONITOR])
+            config = os.path.join(self.runtime, "xorg.conf")
+            with open(config, "w") as f:
+                f.write(XORG_DUMMY_CONF % self.screen)
+            snippets = os.path.join(self.runtime, "xorg.conf.d")  # none: not the system's
+            os.makedirs(snippets, exist_ok=True)
+            self.spawn(["Xorg", "-displayfd", str(write_end), "-config", config,
+                        "-configdir", snippets, "-logfile", os.path.join(self.runtime, "xorg.log"),
+                        "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts", "-keeptty"],
+                       "xvfb.log", pass_fds=(write_end,))
         else:
             self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                         "%dx%dx24" % self.screen, "-nolisten", "tcp", "-noreset"], "xvfb.log",
@@ -93,7 +117,7 @@ class XvfbBackend(Backend):
             chunk = os.read(read_end, 16) if ready else b""
             if not chunk:
                 os.close(read_end)
-                raise Failure("Xvfb did not report a display: %s" % self.log("xvfb.log"))
+                raise Failure("the X server did not report a display: %s" % self.log("xvfb.log"))
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
@@ -103,8 +127,16 @@ class XvfbBackend(Backend):
             self.lay_out_monitors()
 
     def lay_out_monitors(self):
-        """Makes the output in PRIMARY_MONITOR's place the primary, and moves
-        the pointer to the player's monitor."""
+        """Gives the dummy driver's first two outputs the two monitors' modes
+        and places, makes the one in PRIMARY_MONITOR's place the primary, and
+        moves the pointer to the player's monitor."""
+        for output, (x, y, width, height) in (("DUMMY0", PLAYERS_MONITOR),
+                                              ("DUMMY1", PRIMARY_MONITOR)):
+            modeline = self.x("cvt", str(width), str(height)).splitlines()[-1].split()[1:]
+            name = modeline[0].strip('"')
+            self.x("xrandr", "--newmode", name, *modeline[1:])
+            self.x("xrandr", "--addmode", output, name)
+            self.x("xrandr", "--output", output, "--mode", name, "--pos", "%dx%d" % (x, y))
         def outputs():
             found = {}
             for line in self.x("xrandr", "--query").splitlines():
@@ -254,11 +286,6 @@ class XvfbBackend(Backend):
 
     def set_bell_volume(self, percent):
         self.x("xset", "b", str(percent))
-
-    def close(self):
-        super().close()
-        if getattr(self, "sway", None):
-            self.sway.close()
 
     def shot(self):
         # -silent: without it import rings the X bell.
