@@ -56,6 +56,12 @@ bool pointerHiddenFromX(const QProcessEnvironment &environment)
     return isGnomeOnWayland(environment);
 }
 
+bool onlyMinimumSize(const QProcessEnvironment &environment, const QString &platformName)
+{
+    return QT_VERSION < QT_VERSION_CHECK(6, 5, 0) && platformName == QLatin1String("wayland")
+        && isGnomeOnWayland(environment);
+}
+
 void preferPlatform()
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -24,6 +24,14 @@ QByteArray preferredPlatform(const QProcessEnvironment &environment,
 // over an X window, and mutter puts new windows on the pointer's monitor.
 bool pointerHiddenFromX(const QProcessEnvironment &environment);
 
+// Whether the window must tell the compositor a minimum size alone, on the Qt
+// platform named: natively on Wayland in a GNOME session, with a Qt older than
+// 6.5, which tells a maximum size without its own title bar, smaller than the
+// window it shows. mutter 43 then leaves a new window in the work area's corner
+// at times, "centre new windows" on or not, and moves it there when the maximum
+// is told later. The window then gives itself back its size when resized.
+bool onlyMinimumSize(const QProcessEnvironment &environment, const QString &platformName);
+
 // Puts preferredPlatform() of the process's environment into QT_QPA_PLATFORM.
 // Call before the QApplication is made.
 void preferPlatform();

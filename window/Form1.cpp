@@ -37,8 +37,12 @@ Form1::Form1(const ScreenMetrics &metrics) : m_metrics(metrics)
     // Its first paint readies the beep (eventFilter).
     client->installEventFilter(this);
     // Nothing in the game reacts to resizing: the window keeps the size of its layout,
-    // and offers no maximize button.
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // and offers no maximize button; where the compositor would misplace a window of a
+    // fixed size, it gives itself back its size instead (keepOwnSize).
+    m_onlyMinimumSize = onlyMinimumSize(QProcessEnvironment::systemEnvironment(),
+                                        QGuiApplication::platformName());
+    layout()->setSizeConstraint(m_onlyMinimumSize ? QLayout::SetMinimumSize
+                                                  : QLayout::SetFixedSize);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
@@ -236,9 +240,11 @@ void Form1::keepOwnSize()
     if (windowState() & stretched) {
         // The window manager then gives the window back its own size and place.
         setWindowState(windowState() & ~stretched);
-    } else if (!m_x11.managed() && minimumSize() == maximumSize() && size() != minimumSize()) {
+    } else if ((m_onlyMinimumSize || (!m_x11.managed() && minimumSize() == maximumSize()))
+               && size() != minimumSize()) {
         // Only where no window manager refuses resizes for the window: a resize
         // from here carries the window's position, stale while a manager moves it.
+        // A Wayland window has no position of its own.
         resize(minimumSize());
     }
 }

@@ -134,6 +134,7 @@ private:
     // The frame the window was last centred with, as the manager told it.
     QMarginsF m_frameCentredWith;
     bool m_frameAsked = false; // of the X window manager, before the first show
+    bool m_onlyMinimumSize = false; // see onlyMinimumSize() in Platform.h
     Bell m_bell;
     Module1 m_module{*this};
     X11Window m_x11{*this};

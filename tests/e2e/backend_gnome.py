@@ -317,7 +317,10 @@ class GnomeBackend(WindowManagerBackend):
             os.makedirs(settings)
             with open(os.path.join(settings, "keyfile"), "w") as f:
                 f.write("[org/gnome/mutter]\n"
-                        "experimental-features=['scale-monitor-framebuffer']\n")
+                        "experimental-features=['scale-monitor-framebuffer']\n"
+                        # GNOME's Tweaks "Center New Windows", which
+                        # places the native window centred.
+                        "center-new-windows=true\n")
             paths += [os.path.dirname(settings), settings, os.path.join(settings, "keyfile")]
         for path in paths:
             os.chown(path, owner.pw_uid, owner.pw_gid)
@@ -412,7 +415,8 @@ class GnomeBackend(WindowManagerBackend):
         """The probe's report of the game's window: x11 (whether on
         XWayland), frame and area (x, y, width, height with and without the
         frame), decorated (whether mutter draws its frame), can_maximize,
-        resizable, maximized, fullscreen, focus, placements."""
+        resizable, maximized, fullscreen, focus, placements, work_area (of
+        its monitor: below GNOME's top bar)."""
         self.check_game()
         windows = [w for w in self.probe("Windows") if w["title"] == TITLE]
         if not windows:
@@ -437,6 +441,9 @@ class GnomeBackend(WindowManagerBackend):
 
     def frame(self):
         return tuple(self.compositor_window()["frame"])
+
+    def work_area(self):
+        return tuple(self.compositor_window()["work_area"])
 
     def mapped_placements(self):
         return [tuple(p) for p in self.compositor_window()["placements"]]

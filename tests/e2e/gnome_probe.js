@@ -80,6 +80,7 @@ class Probe {
             const window = actor.meta_window;
             const frame = window.get_frame_rect();
             const area = window.frame_rect_to_client_rect(frame);
+            const work = window.get_work_area_current_monitor();
             return {
                 title: window.get_title(),
                 x11: window.get_client_type() === Meta.WindowClientType.X11,
@@ -93,6 +94,7 @@ class Probe {
                 fullscreen: window.is_fullscreen(),
                 focus: window.has_focus(),
                 placements: this._placements.get(window) || [],
+                work_area: [work.x, work.y, work.width, work.height],
             };
         }));
     }

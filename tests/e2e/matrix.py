@@ -174,6 +174,8 @@ BACKENDS = {
         # would draw it larger on XWayland, blurred); GNOME 43 neither centres
         # it nor lets the player tell its menu bar from Qt's title bar.
         Runs(["crispboard"], ["scale1.5"]),
+        # There mutter places it: centred with GNOME's "centre new windows" on.
+        Runs(["centred"], ["scale1.5"]),
     ]),
     # The same session with the game natively on Wayland (-platform wayland),
     # ringing mutter's own bell, which mutter plays on the sound server.

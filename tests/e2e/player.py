@@ -558,6 +558,11 @@ class Player:
         """(x, y, width, height) of the monitor the player uses, in screen pixels."""
         return self.backend.monitor()
 
+    def work_area(self):
+        """(x, y, width, height) of the work area of the window's monitor, as
+        the desktop reports it (GNOME: below its top bar)."""
+        return self.backend.work_area()
+
     def move_to_primary(self):
         """Moves the window to the primary monitor, as the player does with
         the desktop's keys, and finds it there."""

@@ -67,7 +67,21 @@ def scenario_launch(s):
            "the game's start-up sequence had not ended %d s after it began" % LAUNCH_FEEDBACK)
 
 
+def scenario_centred(s):
+    """Natively on Wayland, where the compositor alone places the window:
+    with GNOME's "centre new windows" on, the window opens centred in the work
+    area, its frame (Qt's own title bar) included, within 1 pixel."""
+    s.wait_board(CLASSIC, "the classic board")
+    x, y, width, height = s.frame()
+    wx, wy, work_width, work_height = s.work_area()
+    expect(abs(x - wx - (work_width - width) / 2) <= 1
+           and abs(y - wy - (work_height - height) / 2) <= 1,
+           "the window with its frame stands at %d,%d (%dx%d), not centred in the work area "
+           "at %d,%d (%dx%d)" % (x, y, width, height, wx, wy, work_width, work_height))
+
+
 SCENARIOS = {
+    "centred": scenario_centred,
     "desktop": scenario_desktop,
     "launch": scenario_launch,
 }
