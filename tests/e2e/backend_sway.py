@@ -123,7 +123,7 @@ class SwayBackend(Backend):
     is moved to the other before the game starts; sway puts a new window on
     the focused output, which follows the pointer."""
 
-    OUTPUT = (1280, 1024)  # the output's physical pixels
+    OUTPUT = (1280, 1024)  # the output's physical pixels; at a fractional scale, its logical ones
     APP_ID = "org.pegondralo.PegOndralo"
 
     def __init__(self, *args):
