@@ -163,9 +163,9 @@ class GnomeBackend(WindowManagerBackend):
         # X clients are told a DPI of the scale where it is whole (192 at 2).
         dpi = 96 if self.fractional else 96 * self.config.output_scale
         if (self.config.dpi != dpi or not self.config.scaling
-                or self.config.output_scale not in (1, 1.5, 2)):
-            raise Failure("gnome-shell shows the game at scale 1, 1.5 or 2, with Qt's scaling, "
-                          "X clients told 96 DPI a whole scale step")
+                or self.config.output_scale not in (1, 1.25, 1.5, 1.75, 2)):
+            raise Failure("gnome-shell shows the game at scale 1, 1.25, 1.5, 1.75 or 2, with "
+                          "Qt's scaling, X clients told 96 DPI a whole scale step")
         self.start_shell()
         # Debian's own Python: python3-gi is built for it alone.
         self.bus = self.spawn(["/usr/bin/python3", os.path.join(HERE, "gnome_bus.py"),

@@ -45,8 +45,10 @@ CONFIGS = {
     "2monitors-scale2": Config(96, True, 1.0, 2, monitors=2),
     # A desktop at scale 2 that tells X clients 192 DPI, as GNOME's does.
     "192dpi-scale2": Config(192, True, 2.0, 2),
-    # A desktop at 150 %, of logical pixels; X clients are told 96 DPI.
+    # Desktops at 125, 150 and 175 %, of logical pixels; X clients are told 96 DPI.
+    "scale1.25": Config(96, True, 1.0, 1.25),
     "scale1.5": Config(96, True, 1.0, 1.5),
+    "scale1.75": Config(96, True, 1.0, 1.75),
 }
 
 SOUND_SERVERS = {
@@ -173,7 +175,7 @@ BACKENDS = {
         # At 150 %: natively on Wayland, drawn at the display's pixels (mutter
         # would draw it larger on XWayland, blurred); GNOME 43 neither centres
         # it nor lets the player tell its menu bar from Qt's title bar.
-        Runs(["crispboard"], ["scale1.5"]),
+        Runs(["crispboard"], ["scale1.25", "scale1.5", "scale1.75"]),
         # There mutter places it: centred with GNOME's "centre new windows" on.
         Runs(["centred"], ["scale1.5"]),
     ]),
