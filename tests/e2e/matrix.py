@@ -13,6 +13,7 @@ is xvfb, and -SOUND where the run's sound server is not the back end's own.
 """
 
 import collections
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # keep the source tree clean
@@ -87,6 +88,22 @@ def mutter_without_bell():
         "mutter %d offers no xdg-system-bell-v1 (mutter 48 and later do)" % version)
 
 
+def qt_without_fractional_scale():
+    """Why the game cannot draw at a fractional output scale here, or None.
+    Qt before 6.5 knows no wp-fractional-scale-v1: it draws at the next whole
+    scale, and sway shrinks that picture to the output's, dropping pixel rows
+    and columns (jagged edges that the crispness check, which looks for
+    repeated ones, cannot tell)."""
+    answer = subprocess.run(["qtpaths6", "--qt-version"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, check=False).stdout.decode().split(".")
+    try:
+        version = (int(answer[0]), int(answer[1]))
+    except (IndexError, ValueError):
+        return "qtpaths6 gave no Qt version"
+    return None if version >= (6, 5) else (
+        "Qt %d.%d draws at a whole scale; sway shrinks it, jagged" % version)
+
+
 GAME = ["startup", "freeplay", "boards", "solution", "instructions"]
 X_CONFIGS = ["96dpi", "120dpi-scaled", "120dpi-unscaled", "192dpi-scaled"]
 # Only Qt's scaling makes the pictures' pixel ratio other than 1.
@@ -130,7 +147,10 @@ BACKENDS = {
     "sway": Backend(SwayBackend, ["e2e", "wayland"], ["peg_virtual_pointer"], "pulseaudio", [
         Runs(GAME, ["96dpi", "scale2"]),
         Runs(["crisp"], ["scale2"]),  # pictures drawn at the output's scale
-        Runs(["startup", "crisp"], ["scale1.5"]),  # and at a fractional one
+        # And at a fractional one: its size and place everywhere, its pictures
+        # where Qt draws at that scale.
+        Runs(["startup"], ["scale1.5"]),
+        Runs(["crisp"], ["scale1.5"], skip=qt_without_fractional_scale),
         Runs(["startup"], ["2monitors"]),  # on the focused output, off the first
         Runs(["rescale"], ["2monitors-scale2"]),  # moved to an output of scale 2
         Runs(["beeps"], ["96dpi"], labels=["sound"]),
